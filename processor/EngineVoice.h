@@ -1,0 +1,59 @@
+#pragma once
+
+#include "EngineHead.h"
+#include "Settings.h"
+#include "VaryEngine.h"
+
+#include <array>
+#include <cstdint>
+
+namespace sampler_halcyra
+{
+
+class HeadEngine;
+
+/*  One note of the engine: envelope, six heads and the grain chains they play.
+    Audio thread only; reset also runs on the host's thread while no block is processed.
+*/
+struct EngineVoice
+{
+    qm::vary::Draw draw;
+    Settings ownSettings;
+    bool hasDraw = false;
+    std::array<double, kNumHeads> travelPositions {};
+    int note = -1;
+    bool keyDown = false;
+    HeadEngine* engine = nullptr;
+    std::array<double, kNumHeads> travelStart {};
+    std::array<double, kNumHeads> travelStep {};
+    uint32_t noteSeed = 1;
+    float velocity = 1.0f;
+    float envelope = 0.0f;
+    float attackStep = 0.001f;
+    float releaseStep = 0.0001f;
+    bool gate = false;
+    uint32_t rng = 0x9E3779B9u;
+    std::array<EngineHead, kNumHeads> heads;
+    std::array<int, kNumHeads> currentSlot {};
+    int driftClock = 0;
+    int sampleInChunk = 0;
+    int wowClock = 0;
+
+    // The settings this voice plays with: its own while it has a draw, else the block's.
+    const Settings& activeSettings() const noexcept;
+
+    void reset() noexcept;
+
+    // Adds n samples of this voice to the outputs and to the memory tape's buses.
+    void render (float* outLeft, float* outRight, float* recordLeft, float* recordRight,
+                 float* replayLeft, float* replayRight, int n) noexcept;
+
+    // Starts a grain on head h after delay samples; returns its slot, or -1 when the voice is silent.
+    int startGrain (int head, int delay) noexcept;
+
+private:
+    float nextUnipolar() noexcept { return qm::vary::unipolarFromState (qm::vary::xorshift32 (rng)); }
+    void updateHeadModulation (EngineHead& head, const HeadSettings& settings, float wow) noexcept;
+};
+
+} // namespace sampler_halcyra

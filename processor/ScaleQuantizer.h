@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace sampler_halcyra
+{
+
+// Pitch-class masks by "scale" choice; bit k set means k semitones above the key is in the scale.
+inline constexpr std::array<uint16_t, 9> scaleMasks { 0xAB5, 0x5AD, 0x6AD, 0xAD5, 0x6B5, 0x295, 0x4A9, 0x555, 0xFFF };
+
+// Any index outside the table reads as Major.
+uint16_t scaleMask (int scale) noexcept;
+
+inline int pitchClass (int note, int key) noexcept
+{
+    return ((note - key) % 12 + 12) % 12;
+}
+
+inline bool inScale (int note, int key, uint16_t mask) noexcept
+{
+    return ((mask >> pitchClass (note, key)) & 1) != 0;
+}
+
+// The nearest note of the scale; two scale notes equally far from x resolve to the lower one.
+int quantizeToScale (float x, int key, int scale) noexcept;
+
+// Where a cubic read lands: the frame below the position and the fraction above it.
+struct CubicPosition
+{
+    int frame;
+    float fraction;
+};
+
+// Wraps the position into 0..N (N at least 4); fmod leaves a position already inside unchanged,
+// so the common case skips it.
+inline CubicPosition locateCubic (double position, int numFrames) noexcept
+{
+    double a = position;
+    if (! (a >= 0.0 && a < (double) numFrames))
+    {
+        a = std::fmod (position, (double) numFrames);
+        if (a < 0.0)
+            a += numFrames;
+    }
+    const int b = (int) a;
+    return { b, (float) (a - b) };
+}
+
+inline float interpolateCubic (const float* data, CubicPosition at, int numFrames) noexcept
+{
+    const int b = at.frame;
+    float y0, y1, y2, y3;
+    if (b >= 1 && b + 2 < numFrames)
+    {
+        y0 = data[b - 1];
+        y1 = data[b];
+        y2 = data[b + 1];
+        y3 = data[b + 2];
+    }
+    else
+    {
+        auto wrap = [numFrames] (int i) { return ((i % numFrames) + numFrames) % numFrames; };
+        y0 = data[wrap (b - 1)];
+        y1 = data[wrap (b)];
+        y2 = data[wrap (b + 1)];
+        y3 = data[wrap (b + 2)];
+    }
+
+    const float t = at.fraction;
+    const float c1 = 0.5f * (y2 - y0);
+    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+    const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
+    return ((c3 * t + c2) * t + c1) * t + y1;
+}
+
+// Catmull-Rom read of one channel at a fractional frame; positions wrap around the N frames.
+float readCubic (const juce::AudioBuffer<float>& buffer, int channel, double position, int numFrames) noexcept;
+
+} // namespace sampler_halcyra
