@@ -1,0 +1,40 @@
+#pragma once
+
+#include "SampleData.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+namespace lumora
+{
+
+/*  Decodes audio files into samples, and the process-wide loader thread that does it.
+
+    Threads: addJob from any thread; the jobs, and so decode, on the loader thread (decode is
+    also safe on any other thread). The thread and the decoder set are created on first use and
+    live until the module unloads; a decode in flight then finishes before the decoders go.
+*/
+class SampleLoader
+{
+public:
+    static constexpr const char* kThreadName = "Quillmere sample loader";
+    static constexpr double kMaxSeconds = 600.0;
+    // Rates a real recording can have; a header outside them is not trusted.
+    static constexpr double kMinSampleRate = 1000.0;
+    static constexpr double kMaxSampleRate = 768000.0;
+    static constexpr int kMinFrames = 4;
+
+    // Runs job on the loader thread after every job queued before it.
+    static void addJob (std::function<void()> job);
+
+    // The file's first two channels and at most its first 600 seconds, mono copied to both
+    // channels, with its overview; empty when the file cannot be played.
+    static std::shared_ptr<SampleData> decode (const juce::File& file) noexcept;
+
+private:
+    SampleLoader() = delete;
+};
+
+} // namespace lumora

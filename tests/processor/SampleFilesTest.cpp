@@ -1,0 +1,209 @@
+#include "SampleTestHelpers.h"
+#include "TestProcessors.h"
+
+#include "processor/BuiltinSources.h"
+#include "processor/SampleLoader.h"
+#include "processor/SourcePicker.h"
+
+#include <climits>
+
+using namespace lumora;
+using halcyra_test::pumpUntil;
+
+namespace
+{
+enum class Outcome { plays, missing, either };
+
+struct Fixture
+{
+    juce::String name;
+    Outcome expected;
+    int frames = -1; // the decoded length when it plays, -1 to skip the check
+};
+
+class SampleFiles : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    halcyra_test::TempHome home;
+    juce::File dir = home.folder.getChildFile ("fixtures");
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    std::vector<Fixture> fixtures;
+
+    void add (const juce::String& name, Outcome expected, int frames = -1)
+    {
+        fixtures.push_back ({ name, expected, frames });
+    }
+
+    void writeFixtures()
+    {
+        struct Format { juce::AudioFormat& format; const char* ext; std::vector<int> bits; };
+        Format formats[] = { { wav, "wav", { 8, 16, 24, 32 } },
+                             { aiff, "aiff", { 8, 16, 24 } },
+                             { flac, "flac", { 16, 24 } },
+                             { ogg, "ogg", { 16 } } };
+        for (auto& f : formats)
+            for (int channels : { 1, 2 })
+                for (int bits : f.bits)
+                    for (int frames : { 3, 4, 1000 })
+                    {
+                        const auto name = juce::String (f.ext) + "-" + juce::String (channels) + "ch-"
+                                        + juce::String (bits) + "b-" + juce::String (frames) + "."
+                                        + f.ext;
+                        ASSERT_TRUE (halcyra_test::writeAudioFile (dir.getChildFile (name), f.format,
+                                                                   channels, bits, frames))
+                            << name;
+                        add (name, frames >= 4 ? Outcome::plays : Outcome::missing, frames);
+                    }
+
+        // Upper-case extension and the short AIFF one.
+        ASSERT_TRUE (halcyra_test::writeAudioFile (dir.getChildFile ("LOUD.WAV"), wav, 2, 16, 500));
+        add ("LOUD.WAV", Outcome::plays, 500);
+        ASSERT_TRUE (halcyra_test::writeAudioFile (dir.getChildFile ("short.aif"), aiff, 1, 16, 500));
+        add ("short.aif", Outcome::plays, 500);
+
+        // 601 seconds at a low rate: cut to 600.
+        ASSERT_TRUE (halcyra_test::writeAudioFile (dir.getChildFile ("long.wav"), wav, 1, 8, 601000, 1000.0));
+        add ("long.wav", Outcome::plays, 600000);
+
+        // Headers no writer makes: no channels; an absurd rate with a huge data size in 60 bytes;
+        // a sane rate with the same size, which must not allocate beyond the file.
+        halcyra_test::writeRawWav (dir.getChildFile ("nochannels.wav"), 0, 44100, 16, 16, 16);
+        add ("nochannels.wav", Outcome::missing);
+        halcyra_test::writeRawWav (dir.getChildFile ("crafted.wav"), 1, 2000000000u, 8, 0xFFFFFFF0u, 16);
+        add ("crafted.wav", Outcome::missing);
+        halcyra_test::writeRawWav (dir.getChildFile ("hugedata.wav"), 1, 48000, 16, 0xFFFFFFF0u, 16);
+        add ("hugedata.wav", Outcome::plays, 30);
+
+        // Not audio, or not where it claims to be.
+        dir.getChildFile ("text.wav").replaceWithText ("not a sound at all, just words");
+        add ("text.wav", Outcome::missing);
+        dir.getChildFile ("text.mp3").replaceWithText ("ID3 but not really an mp3 file at all....");
+        add ("text.mp3", Outcome::missing);
+        dir.getChildFile ("empty.flac").replaceWithText ("");
+        add ("empty.flac", Outcome::missing);
+        dir.getChildFile ("wav-2ch-16b-1000.wav").copyFileTo (dir.getChildFile ("sound.txt"));
+        add ("sound.txt", Outcome::missing);
+        dir.getChildFile ("folder.wav").createDirectory();
+        add ("folder.wav", Outcome::missing);
+        add ("absent.wav", Outcome::missing);
+
+        // Cut short: the WAV header promises more than the file holds.
+        for (const char* source : { "wav-2ch-16b-1000.wav", "flac-2ch-16b-1000.flac", "ogg-2ch-16b-1000.ogg",
+                                    "aiff-2ch-24b-1000.aiff" })
+        {
+            const auto full = dir.getChildFile (source);
+            juce::MemoryBlock bytes;
+            full.loadFileAsData (bytes);
+            const auto cut = dir.getChildFile (juce::String ("cut-") + source);
+            cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+            add (cut.getFileName(), Outcome::either);
+        }
+
+        // MP3 needs an encoder; lame is used when it is installed.
+        if (juce::File ("/usr/bin/lame").existsAsFile())
+        {
+            ASSERT_TRUE (halcyra_test::writeAudioFile (dir.getChildFile ("for-mp3.wav"), wav, 2, 16, 44100));
+            juce::ChildProcess lame;
+            ASSERT_TRUE (lame.start (juce::StringArray { "/usr/bin/lame", "--quiet",
+                                                         dir.getChildFile ("for-mp3.wav").getFullPathName(),
+                                                         dir.getChildFile ("tone.mp3").getFullPathName() }));
+            lame.waitForProcessToFinish (20000);
+            add ("tone.mp3", Outcome::plays);
+        }
+    }
+};
+} // namespace
+
+// The crafted header really claims more than an int can count.
+TEST_F (SampleFiles, CraftedHeaderClaimsAnOverlongLength)
+{
+    const auto file = dir.getChildFile ("crafted.wav");
+    halcyra_test::writeRawWav (file, 1, 2000000000u, 8, 0xFFFFFFF0u, 16);
+    EXPECT_EQ (file.getSize(), 60);
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 2.0e9);
+    EXPECT_GT (reader->lengthInSamples, (juce::int64) INT_MAX);
+    EXPECT_EQ (SampleLoader::decode (file), nullptr);
+}
+
+// Each fixture, loaded as a source, ends playing or missing, and never stays loading.
+TEST_F (SampleFiles, EveryFixtureEndsPlayingOrMissing)
+{
+    writeFixtures();
+    halcyra_test::CountingProcessor processor;
+    SourcePicker picker (processor);
+    const auto fallback = renderBuiltinSource (0);
+
+    for (const auto& f : fixtures)
+    {
+        SCOPED_TRACE (f.name.toStdString());
+        const auto path = dir.getChildFile (f.name).getFullPathName();
+        picker.setInternal ("builtin:1");
+        picker.setInternal (path);
+        ASSERT_TRUE (pumpUntil ([&] { return ! picker.isLoading(); })) << "still loading";
+        EXPECT_EQ (picker.getCurrentId(), path);
+
+        const auto current = picker.getStore().getCurrent();
+        ASSERT_NE (current, nullptr);
+        if (picker.isMissing())
+        {
+            EXPECT_NE (f.expected, Outcome::plays);
+            EXPECT_EQ (current, fallback);
+            continue;
+        }
+        EXPECT_NE (f.expected, Outcome::missing);
+        EXPECT_EQ (current->path, path);
+        EXPECT_EQ (current->name, juce::File (path).getFileNameWithoutExtension());
+        EXPECT_EQ (current->audio.getNumChannels(), 2);
+        EXPECT_GE (current->audio.getNumSamples(), 4);
+        EXPECT_EQ (current->overview.size(), 2048u);
+        if (f.frames >= 0)
+            EXPECT_EQ (current->audio.getNumSamples(), f.frames);
+    }
+}
+
+TEST_F (SampleFiles, DecodeKeepsRateAndChannels)
+{
+    const auto mono = dir.getChildFile ("mono.flac");
+    const auto stereo = dir.getChildFile ("stereo.wav");
+    ASSERT_TRUE (halcyra_test::writeAudioFile (mono, flac, 1, 24, 2000, 96000.0));
+    ASSERT_TRUE (halcyra_test::writeAudioFile (stereo, wav, 2, 32, 2000, 22050.0));
+
+    const auto m = SampleLoader::decode (mono);
+    ASSERT_NE (m, nullptr);
+    EXPECT_EQ (m->sampleRate, 96000.0);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ (m->audio.getSample (0, i), m->audio.getSample (1, i));
+    EXPECT_NEAR (m->audio.getSample (0, 100), 0.4f * std::sin (5.0f), 1e-5f);
+
+    const auto s = SampleLoader::decode (stereo);
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (s->sampleRate, 22050.0);
+    EXPECT_FLOAT_EQ (s->audio.getSample (0, 100), 0.4f * std::sin (5.0f));
+    EXPECT_FLOAT_EQ (s->audio.getSample (1, 100), -0.2f * std::sin (5.0f));
+}
+
+TEST (SampleLoader, JobsRunInOrderOnTheNamedLoaderThread)
+{
+    juce::String name;
+    std::vector<int> order;
+    juce::WaitableEvent done;
+    for (int i = 0; i < 5; ++i)
+        SampleLoader::addJob ([&, i]
+                              {
+                                  if (i == 0)
+                                      name = juce::Thread::getCurrentThread()->getThreadName();
+                                  order.push_back (i);
+                                  if (i == 4)
+                                      done.signal();
+                              });
+    ASSERT_TRUE (done.wait (5000));
+    EXPECT_EQ (name, "Quillmere sample loader");
+    EXPECT_EQ (order, (std::vector<int> { 0, 1, 2, 3, 4 }));
+}
