@@ -54,10 +54,14 @@ TEST (StressSampleStore, AudioThreadNeverReadsAFreedSample)
             r.retiredAtMs -= lumora::SampleStore::kRetireMs + 1000;
         ++published;
 
-        // Stay within about a block of the reader, so the retired list stays short.
-        const auto seen = store.blockCounter.load();
-        while (store.blockCounter.load() == seen && juce::Time::getMillisecondCounter() < end)
-            std::this_thread::yield();
+        // Publish mid-block as often as possible, but let the reader catch up before the
+        // retired list grows long.
+        if (store.retired.size() > 16)
+        {
+            const auto seen = store.blockCounter.load();
+            while (store.blockCounter.load() < seen + 2 && juce::Time::getMillisecondCounter() < end)
+                std::this_thread::yield();
+        }
     }
     stop = true;
     audio.join();
@@ -66,5 +70,5 @@ TEST (StressSampleStore, AudioThreadNeverReadsAFreedSample)
     EXPECT_GT (blocks.load(), 1000u);
     EXPECT_GT (checksum, 0.0);
     // Nearly everything replaced has been released again.
-    EXPECT_LT (store.retired.size(), 64u);
+    EXPECT_LE (store.retired.size(), 17u);
 }
