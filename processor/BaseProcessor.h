@@ -135,11 +135,20 @@ protected:
 private:
     void changeProgram (int index);
     void setParameterInGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
+    std::vector<juce::RangedAudioParameter*> rangedParameters() const;
+    // The live tree copied under stateLock, with the preset name read under the same lock.
+    juce::ValueTree copyLiveState (juce::String* presetNameOut);
+    void postStateLoadFollowUp();
+    bool currentStateIsRecorded();
 
     juce::String presetName { "Init" };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)
     JUCE_DECLARE_NON_COPYABLE (BaseProcessor)
 };
+
+// Moves one parameter around its current value by up to amount (normalised); a choice changes
+// with chance amount, a switch flips with chance amount / 2. Message thread.
+void randomizeParameter (juce::RangedAudioParameter& parameter, float amount, juce::Random& random);
 
 } // namespace lumora

@@ -1,41 +1,247 @@
 #include "BaseProcessor.h"
+#include "StateSnapshot.h"
 
-// Placeholder: plain state save and load until the full state handling lands.
+#include <cmath>
+#include <unordered_map>
+
 namespace lumora
 {
+namespace
+{
+const juce::Identifier idKey ("id");
+const juce::Identifier valueKey ("value");
+const juce::Identifier presetKey ("preset");
+const juce::Identifier presetNameKey ("presetName");
+const juce::Identifier randomAmountKey ("randomAmount");
+
+// A number from outside as a plain value of the parameter: anything that is not a finite
+// number in range (NaN, infinities, 1e300) must never reach the parameter.
+float plainValueFrom (const juce::RangedAudioParameter& parameter, const juce::var& v)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const double number = v.isVoid() ? 0.0 : (double) v;
+    if (! std::isfinite (number))
+        return range.convertFrom0to1 (parameter.getDefaultValue());
+    return (float) juce::jlimit ((double) range.start, (double) range.end, number);
+}
+
+float normalisedFrom (const juce::RangedAudioParameter& parameter, float plain)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (plain));
+}
+
+// The loaded tree made ready to go live: the tree pushes listed values straight into the
+// parameters, so every "PARAM" value is cleaned first, and later duplicates and unknown
+// "PARAM" ids are dropped so that the tree, the parameters and later snapshots agree.
+// Fills unlisted with the parameters that the loaded tree does not list.
+juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
+                                  const std::vector<juce::RangedAudioParameter*>& parameters,
+                                  std::vector<juce::RangedAudioParameter*>& unlisted)
+{
+    std::unordered_map<juce::String, size_t> indexOfId;
+    for (size_t p = 0; p < parameters.size(); ++p)
+        indexOfId.emplace (parameters[p]->getParameterID(), p);
+
+    std::vector<bool> listed (parameters.size(), false);
+    std::vector<juce::ValueTree> kept;
+    kept.reserve ((size_t) loaded.getNumChildren());
+
+    for (auto child : loaded)
+    {
+        if (child.hasProperty (idKey))
+        {
+            const auto found = indexOfId.find (child.getProperty (idKey).toString());
+            if (found == indexOfId.end())
+            {
+                if (child.hasType ("PARAM"))
+                    continue;
+            }
+            else
+            {
+                if (listed[found->second])
+                    continue;
+                listed[found->second] = true;
+                if (child.hasProperty (valueKey))
+                    child.setProperty (valueKey, (double) plainValueFrom (*parameters[found->second], child.getProperty (valueKey)), nullptr);
+            }
+        }
+        kept.push_back (child);
+    }
+
+    // The live tree keeps its own type whatever letter case the state used.
+    juce::ValueTree state ("PARAMS");
+    state.copyPropertiesFrom (loaded, nullptr);
+    loaded.removeAllChildren (nullptr);
+    for (auto& child : kept)
+        state.appendChild (child, nullptr);
+
+    for (size_t p = 0; p < parameters.size(); ++p)
+        if (! listed[p])
+            unlisted.push_back (parameters[p]);
+    return state;
+}
+
+void replaceExtra (juce::ValueTree& state, BaseProcessor& processor)
+{
+    auto old = state.getChildWithName ("EXTRA");
+    if (old.isValid())
+        state.removeChild (old, nullptr);
+
+    juce::ValueTree extra ("EXTRA");
+    processor.saveExtraState (extra);
+    state.appendChild (extra, nullptr);
+}
+} // namespace
+
+std::vector<juce::RangedAudioParameter*> BaseProcessor::rangedParameters() const
+{
+    std::vector<juce::RangedAudioParameter*> result;
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            result.push_back (ranged);
+    return result;
+}
+
+juce::ValueTree BaseProcessor::copyLiveState (juce::String* nameOut)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (nameOut != nullptr)
+        *nameOut = presetName;
+    return apvts.copyState();
+}
 
 void BaseProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    auto state = apvts.copyState();
+    juce::String name;
+    auto state = copyLiveState (&name);
+
+    state.setProperty (presetKey, currentProgram.load(), nullptr);
+    state.setProperty (presetNameKey, name, nullptr);
+    replaceExtra (state, *this);
+    vary.write (state);
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
 
 void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName ("PARAMS"))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    auto xml = readStateBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMS"))
+        return;
+
+    std::vector<juce::RangedAudioParameter*> unlisted;
+    auto state = cleanLoadedState (juce::ValueTree::fromXml (*xml), rangedParameters(), unlisted);
+    xml.reset();
+
+    // An index outside the program list would make the host's program parameter (which
+    // clamps) choose the last program over everything just loaded.
+    const double presetNumber = (double) state.getProperty (presetKey, 0);
+    const int program = (std::isfinite (presetNumber) && presetNumber >= 0.0 && presetNumber < (double) programs.size())
+                            ? (int) presetNumber
+                            : 0;
+    if (state.hasProperty (presetKey))
+        state.setProperty (presetKey, program, nullptr);
+
+    const double amount = state.hasProperty (randomAmountKey) ? (double) state.getProperty (randomAmountKey)
+                                                              : (double) 0.3f;
+    state.setProperty (randomAmountKey, std::isfinite (amount) ? juce::jlimit (0.0, 1.0, amount) : (double) 0.3f, nullptr);
+
+    const auto extra = state.getChildWithName ("EXTRA");
+    const auto varyTree = state.getChildWithName ("VARY");
+    const auto name = state.getProperty (presetNameKey, "Init").toString();
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        apvts.replaceState (state);
+        presetName = name;
+    }
+
+    for (auto* parameter : unlisted)
+        if (parameter->getValue() != parameter->getDefaultValue())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    currentProgram = program;
+
+    loadExtraState (extra);
+    vary.read (varyTree);
+
+    postStateLoadFollowUp();
+}
+
+void BaseProcessor::postStateLoadFollowUp()
+{
+    // Made under the lock: the weak-reference master creates its shared pointer lazily.
+    juce::WeakReference<BaseProcessor> weak;
+    {
+        const juce::ScopedLock lock (stateLock);
+        weak = this;
+    }
+
+    juce::MessageManager::callAsync ([weak]() mutable
+    {
+        if (auto* self = weak.get())
+        {
+            self->undoHistory.clear();
+            self->undoIndex = -1;
+            self->pushUndoState();
+            self->sendChangeMessage();
+        }
+    });
 }
 
 juce::ValueTree BaseProcessor::makeStateSnapshot()
 {
-    return apvts.copyState();
+    auto state = copyLiveState (nullptr);
+    state.removeProperty (randomAmountKey, nullptr);
+    state.removeProperty (presetNameKey, nullptr);
+    replaceExtra (state, *this);
+    vary.write (state);
+    return state;
 }
 
-void BaseProcessor::applyState (const juce::ValueTree&) {}
+void BaseProcessor::applyState (const juce::ValueTree& snapshot)
+{
+    for (auto* parameter : rangedParameters())
+    {
+        const auto child = snapshot.getChildWithProperty (idKey, parameter->getParameterID());
+        if (child.isValid())
+            setParameterInGesture (*parameter, normalisedFrom (*parameter, plainValueFrom (*parameter, child.getProperty (valueKey))));
+        else if (parameter->getValue() != parameter->getDefaultValue())
+            setParameterInGesture (*parameter, parameter->getDefaultValue());
+    }
+
+    loadExtraState (snapshot.getChildWithName ("EXTRA"));
+    vary.read (snapshot.getChildWithName ("VARY"));
+}
 
 void BaseProcessor::setCurrentProgram (int index)
 {
-    if ((unsigned) index < (unsigned) programs.size())
-        changeProgram (index);
+    if ((unsigned) index >= (unsigned) programs.size())
+        return;
+
+    performUndoable ([this, index] { changeProgram (index); });
+    updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
 void BaseProcessor::changeProgram (int index)
 {
+    const auto& program = programs[(size_t) index];
     currentProgram = index;
-    setPresetName (programs[(size_t) index].name);
+    setPresetName (program.name);
+
+    for (auto* parameter : rangedParameters())
+    {
+        float target = parameter->getDefaultValue();
+        for (const auto& [id, value] : program.values)
+            if (id == parameter->getParameterID())
+                target = normalisedFrom (*parameter, plainValueFrom (*parameter, value));
+        setParameterInGesture (*parameter, target);
+    }
+
     applyProgramExtras (index);
+    vary.read ({});
 }
 
 } // namespace lumora

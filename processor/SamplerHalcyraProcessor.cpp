@@ -1,12 +1,13 @@
 #include "SamplerHalcyraProcessor.h"
 
+#include "FactoryPresets.h"
 #include "ProductParameters.h"
 
 namespace sampler_halcyra
 {
 
 SamplerHalcyraProcessor::SamplerHalcyraProcessor()
-    : lumora::BaseProcessor (makeLayout(), "six tape heads in one sample", 0xFFFFC24Au, {}, 20.0)
+    : lumora::BaseProcessor (makeLayout(), "six tape heads in one sample", 0xFFFFC24Au, makeFactoryPresets(), 20.0)
 {
     addRandomExclusions ({ "volume", "tune", "seed", "key", "mode", "root" });
 }

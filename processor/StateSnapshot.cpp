@@ -1,0 +1,215 @@
+#include "StateSnapshot.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace lumora
+{
+namespace
+{
+// Our states nest three levels at most; the margin leaves room for a product's "EXTRA".
+constexpr int maxXmlDepth = 32;
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
+
+const char* skipPast (const char* p, const char* terminator) noexcept
+{
+    const char* found = std::strstr (p, terminator);
+    return found != nullptr ? found + std::strlen (terminator) : nullptr;
+}
+
+bool startsWith (const char* p, const char* prefix) noexcept
+{
+    return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
+}
+
+// Walks the text the way the parser nests elements: comments and processing instructions are
+// skipped wherever they stand (the parser skips them between attributes too), quoted attribute
+// values are skipped inside tags, and "/>" closes only inside a tag. Rejects any "<!" that is
+// not a comment or CDATA, which keeps document types out.
+bool nestsWithinLimit (const char* p) noexcept
+{
+    int depth = 0;
+
+    while (*p != 0)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        if (startsWith (p, "<!--"))
+        {
+            if ((p = skipPast (p + 4, "-->")) == nullptr)
+                return true; // unterminated: the parser fails here, no deeper
+            continue;
+        }
+
+        if (startsWith (p, "<![CDATA["))
+        {
+            if ((p = skipPast (p + 9, "]]>")) == nullptr)
+                return true;
+            continue;
+        }
+
+        if (p[1] == '!')
+            return false;
+
+        if (p[1] == '?')
+        {
+            if ((p = skipPast (p + 2, "?>")) == nullptr)
+                return true;
+            continue;
+        }
+
+        const bool closing = p[1] == '/';
+        ++p;
+
+        // Find the end of the tag.
+        char quote = 0;
+        bool selfClosing = false;
+        for (;;)
+        {
+            if (*p == 0)
+                return true;
+
+            if (quote != 0)
+            {
+                if (*p == quote)
+                    quote = 0;
+                ++p;
+                continue;
+            }
+
+            if (*p == '"' || *p == '\'')
+            {
+                quote = *p++;
+                continue;
+            }
+
+            if (startsWith (p, "<!--"))
+            {
+                if ((p = skipPast (p + 4, "-->")) == nullptr)
+                    return true;
+                continue;
+            }
+
+            if (startsWith (p, "<?"))
+            {
+                if ((p = skipPast (p + 2, "?>")) == nullptr)
+                    return true;
+                continue;
+            }
+
+            if (*p == '>')
+            {
+                ++p;
+                break;
+            }
+
+            selfClosing = (p[0] == '/' && p[1] == '>');
+            if (selfClosing)
+            {
+                p += 2;
+                break;
+            }
+            ++p;
+        }
+
+        if (closing)
+            depth = juce::jmax (0, depth - 1);
+        else if (! selfClosing && ++depth > maxXmlDepth)
+            return false;
+    }
+
+    return true;
+}
+
+double numberOf (const juce::var& v)
+{
+    return v.isVoid() ? 0.0 : (double) v;
+}
+
+bool childrenEquivalent (const juce::ValueTree& a, const juce::ValueTree& b, const char* type)
+{
+    const auto ca = a.getChildWithName (type);
+    const auto cb = b.getChildWithName (type);
+    if (ca.isValid() != cb.isValid())
+        return false;
+    return ! ca.isValid() || ca.isEquivalentTo (cb);
+}
+} // namespace
+
+bool statesEquivalent (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (! childrenEquivalent (a, b, "EXTRA") || ! childrenEquivalent (a, b, "VARY"))
+        return false;
+
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+
+    // The first child per id, as a lookup finds it; a map keeps big states from costing n².
+    std::unordered_map<juce::String, double> valuesOfB;
+    int countB = 0;
+    for (const auto& child : b)
+    {
+        if (! child.hasProperty (idKey))
+            continue;
+        ++countB;
+        valuesOfB.emplace (child.getProperty (idKey).toString(), numberOf (child.getProperty (valueKey)));
+    }
+
+    int countA = 0;
+    for (const auto& child : a)
+    {
+        if (! child.hasProperty (idKey))
+            continue;
+        ++countA;
+
+        const auto found = valuesOfB.find (child.getProperty (idKey).toString());
+        if (found == valuesOfB.end())
+            return false;
+
+        const double va = numberOf (child.getProperty (valueKey));
+        const double vb = found->second;
+        if (! (std::abs (va - vb) <= juce::jmax (std::abs (va), 1.0) * 0.00001))
+            return false;
+    }
+
+    return countA == countB;
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
+{
+    if (! nestsWithinLimit (text.toRawUTF8()))
+        return {};
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> readStateBinary (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (storedLength <= 0)
+        return {};
+
+    const auto length = (size_t) juce::jmin (storedLength, sizeInBytes - 8);
+
+    // A zero-terminated copy: the string decoder must never read past the text.
+    juce::MemoryBlock text (bytes + 8, length);
+    text.append ("", 1);
+    const auto* utf8 = static_cast<const char*> (text.getData());
+
+    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) length))
+        return {};
+
+    return parseOutsideXml (juce::String (juce::CharPointer_UTF8 (utf8)));
+}
+
+} // namespace lumora

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "TestProcessors.h"
+#include "processor/FactoryPresets.h"
+#include "processor/SamplerHalcyraProcessor.h"
+#include "processor/StateSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace halcyra_test
+{
+
+// A base processor over the product's parameters and programs whose hooks record their calls
+// and keep a "source" in "EXTRA", as the product does.
+class HookedProcessor : public lumora::BaseProcessor
+{
+public:
+    explicit HookedProcessor (std::vector<lumora::FactoryPreset> presets = sampler_halcyra::makeFactoryPresets())
+        : lumora::BaseProcessor (sampler_halcyra::makeLayout(), "tagline", 0xFF00FF00u, std::move (presets), 5.0)
+    {
+        addRandomExclusions ({ "volume", "tune", "seed", "key", "mode", "root" });
+    }
+
+    void prepareToPlay (double, int) override {}
+    void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+    void saveExtraState (juce::ValueTree& extra) override { extra.setProperty ("source", source, nullptr); }
+    void loadExtraState (const juce::ValueTree& extra) override
+    {
+        ++extraLoads;
+        source = extra.getProperty ("source", "none").toString();
+    }
+    void pickRandomSource (int slot, juce::Random& r) override
+    {
+        lastDiceSlot = slot;
+        source = "builtin:" + juce::String (r.nextInt (8));
+    }
+    void applyProgramExtras (int programIndex) override { programExtras.add (programIndex); }
+
+    juce::String source { "none" };
+    int extraLoads = 0;
+    int lastDiceSlot = -1;
+    juce::Array<int> programExtras;
+};
+
+inline void pump (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+inline float plain (lumora::BaseProcessor& p, const juce::String& id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+inline void setPlain (lumora::BaseProcessor& p, const juce::String& id, float value)
+{
+    auto& param = parameter (p, id);
+    param.setValueNotifyingHost (param.convertTo0to1 (value));
+}
+
+inline float defaultPlain (lumora::BaseProcessor& p, const juce::String& id)
+{
+    auto& param = parameter (p, id);
+    return param.convertFrom0to1 (param.getDefaultValue());
+}
+
+// True when every parameter sits at its default.
+inline bool allAtDefaults (lumora::BaseProcessor& p)
+{
+    for (auto* param : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            if (std::abs (ranged->getValue() - ranged->getDefaultValue()) > 1.0e-6f)
+                return false;
+    return true;
+}
+
+// Every parameter finite and in range, the amount finite and in range, and the state saves.
+inline void expectSane (lumora::BaseProcessor& p)
+{
+    for (auto* param : p.getParameters())
+    {
+        const float v = param->getValue();
+        EXPECT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << param->getName (64) << " = " << v;
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+        {
+            const float raw = p.apvts.getRawParameterValue (ranged->getParameterID())->load();
+            EXPECT_TRUE (std::isfinite (raw)) << ranged->getParameterID();
+        }
+    }
+    const float amount = p.getRandomAmount();
+    EXPECT_TRUE (std::isfinite (amount) && amount >= 0.0f && amount <= 1.0f);
+    EXPECT_TRUE ((unsigned) p.getCurrentProgram() < (unsigned) p.getNumPrograms());
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    EXPECT_NE (lumora::readStateBinary (saved.getData(), (int) saved.getSize()), nullptr);
+}
+
+// A plug-in state blob around any text, with the length field given or the text's own.
+inline juce::MemoryBlock blobOf (const juce::String& text, std::optional<int> length = {}, juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt (length.value_or ((int) text.getNumBytesAsUTF8()));
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+inline void load (lumora::BaseProcessor& p, const juce::MemoryBlock& blob)
+{
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+// Points HOME (and so the Documents folder) at a fresh temporary folder for one test.
+struct TempHome
+{
+    TempHome()
+    {
+        if (const char* old = std::getenv ("HOME"))
+            oldHome = old;
+        if (const char* docs = std::getenv ("XDG_DOCUMENTS_DIR"))
+            oldDocs = docs;
+        folder = juce::File::createTempFile ("home");
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_DOCUMENTS_DIR");
+    }
+
+    ~TempHome()
+    {
+        if (oldHome.isNotEmpty())
+            setenv ("HOME", oldHome.toRawUTF8(), 1);
+        if (oldDocs.isNotEmpty())
+            setenv ("XDG_DOCUMENTS_DIR", oldDocs.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File folder;
+    juce::String oldHome, oldDocs;
+};
+
+} // namespace halcyra_test
