@@ -1,0 +1,252 @@
+#include "processor/BuiltinSources.h"
+#include "processor/SamplerHalcyraProcessor.h"
+#include "TestProcessors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+using sampler_halcyra::SamplerHalcyraProcessor;
+
+struct ProductProcessorTest : ::testing::Test
+{
+    ProductProcessorTest() { p.prepareToPlay (48000.0, 512); }
+
+    // One block of n samples with the given raw MIDI events (position, bytes).
+    juce::AudioBuffer<float> block (std::initializer_list<std::pair<int, juce::MidiMessage>> events = {}, int n = 512)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& [position, message] : events)
+            midi.addEvent (message, position);
+        juce::AudioBuffer<float> buffer (2, n);
+        p.processBlock (buffer, midi);
+        return buffer;
+    }
+
+    void set (const char* id, float plain)
+    {
+        auto& parameter = halcyra_test::parameter (p, id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    }
+
+    const sampler_halcyra::EngineVoice& voice (int v) const { return p.engine->voices[(size_t) v]; }
+
+    static juce::MidiMessage on (int key, int velocity = 100) { return juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity); }
+    static juce::MidiMessage off (int key) { return juce::MidiMessage::noteOff (1, key); }
+    static juce::MidiMessage cc (int controller, int value) { return juce::MidiMessage::controllerEvent (1, controller, value); }
+
+    void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    SamplerHalcyraProcessor p;
+};
+
+TEST_F (ProductProcessorTest, VoiceChoiceFollowsTheStealingRule)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> releasedVoices; // voices whose keys go up before the ninth note
+        bool silenceFirst;               // all sound off before the ninth note
+        int expectedVoice;
+    };
+    const Case cases[] = {
+        { "all keys down: the oldest voice", {}, false, 0 },
+        { "oldest key-up voice before an older held one", { 5, 3 }, false, 3 },
+        { "a free voice first", {}, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        block ({ { 0, cc (120, 0) } });
+        for (int k = 0; k < 8; ++k)
+            block ({ { 0, on (60 + k) } });
+        for (int v = 0; v < 8; ++v)
+            ASSERT_EQ (voice (v).note, 60 + v) << c.name;
+
+        for (int v : c.releasedVoices)
+            block ({ { 0, off (60 + v) } });
+        if (c.silenceFirst)
+            block ({ { 0, cc (120, 0) } });
+
+        block ({ { 0, on (90) } });
+        EXPECT_EQ (voice (c.expectedVoice).note, 90) << c.name;
+        EXPECT_TRUE (voice (c.expectedVoice).keyDown) << c.name;
+        EXPECT_EQ (p.engine->startCounters[(size_t) c.expectedVoice], p.engine->noteCounter) << c.name;
+    }
+}
+
+TEST_F (ProductProcessorTest, PerNoteDrawsAndSeeds)
+{
+    struct Case
+    {
+        const char* name;
+        float depth;
+        int seed;
+        bool expectDraw;
+        bool sameKeyRepeats; // the same key gives the same draw and head randomness
+    };
+    const Case cases[] = {
+        { "no depth: block settings", 0.0f, 0, false, false },
+        { "depth, free seed: every note differs", 0.3f, 0, true, false },
+        { "depth, fixed seed: repeatable", 0.3f, 17, true, true },
+        { "no depth, fixed seed: repeatable heads", 0.0f, 17, false, true },
+    };
+
+    const int wow = halcyra_test::indexOf (p, "wow");
+    for (const auto& c : cases)
+    {
+        p.vary.setDepth (wow, c.depth);
+        set ("seed", (float) c.seed);
+        block ({ { 0, cc (120, 0) } });
+
+        block ({ { 0, on (64) } });
+        const auto first = voice (0);
+        block ({ { 0, cc (120, 0) } });
+        block ({ { 0, on (64) } });
+        const auto second = voice (0);
+
+        EXPECT_EQ (first.hasDraw, c.expectDraw) << c.name;
+        if (c.expectDraw)
+        {
+            EXPECT_NE (first.draw.values[wow], 0.0f) << c.name;
+            EXPECT_FLOAT_EQ (first.ownSettings.wow, p.vary.apply (wow, 20.0f, first.draw.values) * 0.01f) << c.name;
+            EXPECT_EQ (first.draw.values[wow] == second.draw.values[wow], c.sameKeyRepeats) << c.name;
+            EXPECT_FLOAT_EQ (p.vary.getLiveDraw (wow), second.draw.values[wow]) << c.name;
+        }
+        EXPECT_EQ (first.heads[0].wowPhase == second.heads[0].wowPhase, c.sameKeyRepeats) << c.name;
+    }
+}
+
+TEST_F (ProductProcessorTest, NoteAtASampleLeavesEverythingBeforeItSilent)
+{
+    set ("attack", 0.005f);
+    auto out = block ({ { 100, on (60, 127) } }, 4096);
+    EXPECT_EQ (out.getMagnitude (0, 0, 100), 0.0f);
+    EXPECT_EQ (out.getMagnitude (1, 0, 100), 0.0f);
+    EXPECT_GT (out.getMagnitude (0, 100, 3996), 0.0f);
+}
+
+TEST_F (ProductProcessorTest, StateKeepsTheSourceIdEvenForAnUnknownBuiltin)
+{
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("EXTRA")->getStringAttribute ("source"), "builtin:0");
+
+    xml->getChildByName ("EXTRA")->setAttribute ("source", "builtin:12");
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+    p.setStateInformation (changed.getData(), (int) changed.getSize());
+    pump();
+
+    EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:12");
+    auto* playing = p.sourcePicker.getStore().getCurrent().get();
+    ASSERT_NE (playing, nullptr);
+    EXPECT_EQ (playing->name, juce::String (lumora::builtinSources[7].name));
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    auto back = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (back->getChildByName ("EXTRA")->getStringAttribute ("source"), "builtin:12");
+
+    // A state without an EXTRA child keeps the source; one whose EXTRA lacks it falls back.
+    back->removeChildElement (back->getChildByName ("EXTRA"), true);
+    juce::MemoryBlock noExtra;
+    juce::AudioProcessor::copyXmlToBinary (*back, noExtra);
+    p.setStateInformation (noExtra.getData(), (int) noExtra.getSize());
+    pump();
+    EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:12");
+
+    back->createNewChildElement ("EXTRA");
+    juce::MemoryBlock emptyExtra;
+    juce::AudioProcessor::copyXmlToBinary (*back, emptyExtra);
+    p.setStateInformation (emptyExtra.getData(), (int) emptyExtra.getSize());
+    pump();
+    EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:0");
+}
+
+TEST_F (ProductProcessorTest, StateLoadedOnAnotherThreadPostsTheSourceChange)
+{
+    p.sourcePicker.setInternal ("builtin:3");
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    p.sourcePicker.setInternal ("builtin:5");
+
+    std::thread host ([&] { p.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+    EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:5"); // nothing published off the message thread
+    pump();
+    EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:3");
+}
+
+TEST_F (ProductProcessorTest, ProgramsSelectTheirSourceAndClearTheTape)
+{
+    const int expected[] = { 0, 0, 6, 6, 1, 3, 0, 6, 2, 4, 7, 1, 2 };
+    for (int program = 12; program >= 0; --program)
+    {
+        p.engine->tapeLeft[10] = 0.5f;
+        p.setCurrentProgram (program);
+        pump();
+        EXPECT_EQ (p.sourcePicker.getCurrentId(), lumora::makeBuiltinId (expected[program])) << program;
+        block();
+        EXPECT_EQ (p.engine->tapeLeft[10], 0.0f) << program;
+    }
+
+    // A program chosen on a host thread posts its source change.
+    std::thread host ([&] { p.setCurrentProgram (10); });
+    host.join();
+    pump();
+    EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:7");
+}
+
+TEST_F (ProductProcessorTest, RandomSourceAvoidsTheCurrentOne)
+{
+    p.sourcePicker.setLibraryFolder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-library"));
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto before = p.sourcePicker.getCurrentId();
+        p.diceSource (0);
+        pump (5);
+        const auto after = p.sourcePicker.getCurrentId();
+        EXPECT_NE (after, before);
+        EXPECT_TRUE (after.startsWith ("builtin:"));
+    }
+}
+
+TEST_F (ProductProcessorTest, SnapshotsArePublishedOnlyWhileAnEditorIsOpen)
+{
+    block ({ { 0, on (60) } });
+    EXPECT_EQ (p.takeNewestViewSnapshot().sequence, 0);
+
+    p.openEditorCount = 1;
+    block(); // the first block after opening publishes at once
+    const auto& first = p.takeNewestViewSnapshot();
+    EXPECT_EQ (first.sequence, 1);
+    EXPECT_EQ (first.soundingVoices, 1);
+    EXPECT_EQ (first.newestVoice, 0);
+    EXPECT_EQ (first.activeHeads, 4);
+    EXPECT_GE (first.markerCount, 1);
+    for (int m = 0; m < first.markerCount; ++m)
+    {
+        EXPECT_GE (first.markers[(size_t) m].readPosition, 0.0f);
+        EXPECT_LE (first.markers[(size_t) m].readPosition, 1.0f);
+    }
+
+    // 48 kHz / 30 = 1600 samples between frames: 512-sample blocks publish every fourth block.
+    int published = 0;
+    for (int b = 0; b < 12; ++b)
+    {
+        const auto before = p.snapshotSequence;
+        block();
+        published += p.snapshotSequence != before ? 1 : 0;
+    }
+    EXPECT_EQ (published, 3);
+    p.openEditorCount = 0;
+}
+
+} // namespace
