@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$ROOT/scripts/setup.sh"
-configure "$BUILD" -DHALCYRA_BUILD_TESTS=OFF -DHALCYRA_BUILD_BENCH=OFF
+configure "$BUILD"
 cmake --build "$BUILD" -j "$JOBS" --target OrvaneHalcyra_VST3 halcyra-host
 
 installed="$HOME/.vst3/Orvane Halcyra.vst3"
