@@ -57,15 +57,54 @@ void EngineVoice::reset() noexcept
         head.dropGrains();
 }
 
-void EngineVoice::updateHeadModulation (EngineHead& head, const HeadSettings& hs, float wow) noexcept
+// What one render call of a voice holds fixed, worked out once instead of per sample.
+struct VoiceBlock
 {
-    const float rate = engine->rate;
-    head.wowPhase = wrapPhase (head.wowPhase + kWowRadiansPerUpdate / rate);
-    head.flutterPhase = wrapPhase (head.flutterPhase + kFlutterRadiansPerUpdate / rate);
+    const Settings* settings;
+    float smoothing;
+    float driftDepth;
+    float wowStep, flutterStep;
+    float panLeft[kNumHeads], panRight[kNumHeads], targetLevel[kNumHeads];
+    float* outLeft;
+    float* outRight;
+    float* leftBus[kNumHeads];
+    float* rightBus[kNumHeads];
+    float* recordLeft;
+    float* recordRight;
+    float* replayLeft;
+    float* replayRight;
+    bool replays[kNumHeads];
+    bool filterWanted[kNumHeads];
+    StateVariableLowPass headFilter[kNumHeads];
+    const float* sourceLeft;
+    const float* sourceRight;
+    int sourceFrames;
+    const float* tapeLeft;
+    const float* tapeRight;
+    int tapeLength;
+    int wowClockStart;
+    float envelope[HeadEngine::kMaxChunk];
+    float voiceGain[HeadEngine::kMaxChunk];
+
+    bool isWowUpdate (int i) const noexcept { return ((wowClockStart + i) & 15) == 0; }
+};
+
+namespace
+{
+
+inline void advanceHeadModulation (EngineHead& head, const VoiceBlock& b, float wow) noexcept
+{
+    head.wowPhase = wrapPhase (head.wowPhase + b.wowStep);
+    head.flutterPhase = wrapPhase (head.flutterPhase + b.flutterStep);
     const float cents = (std::sin (head.flutterPhase) * 2.5f + std::sin (head.wowPhase) * 9.0f) * wow + head.pitchDrift;
     head.rateMultiplier = std::exp2 ((double) (cents / 1200.0f));
+}
 
-    if (hs.tone < 19900.0f)
+// The head tone's coefficients are fixed for a render call, so they are worked out once and
+// copied in at each update.
+inline void updateHeadFilter (EngineHead& head, const VoiceBlock& b, int h) noexcept
+{
+    if (b.filterWanted[h])
     {
         if (! head.filterOn)
         {
@@ -73,8 +112,8 @@ void EngineVoice::updateHeadModulation (EngineHead& head, const HeadSettings& hs
             head.filterRight.clear();
             head.filterOn = true;
         }
-        head.filterLeft.setCutoff (hs.tone, rate, kHeadFilterDamping);
-        head.filterRight.setCutoff (hs.tone, rate, kHeadFilterDamping);
+        head.filterLeft.copyCoefficients (b.headFilter[h]);
+        head.filterRight.copyCoefficients (b.headFilter[h]);
     }
     else
     {
@@ -82,11 +121,81 @@ void EngineVoice::updateHeadModulation (EngineHead& head, const HeadSettings& hs
     }
 }
 
+// A tape read wraps around the loop; returns the fraction between frames i0 and i1.
+inline float locateOnTape (double position, int tapeLength, int& i0, int& i1) noexcept
+{
+    const double span = (double) tapeLength;
+    double p = position;
+    if (! (p >= 0.0 && p < span))
+    {
+        p = std::fmod (p, span);
+        if (p < 0.0)
+            p += span;
+    }
+    i0 = (int) p;
+    if (i0 >= tapeLength)
+        i0 = 0;
+    i1 = i0 + 1 < tapeLength ? i0 + 1 : 0;
+    return (float) (p - (double) i0);
+}
+
+// One sample of one started grain: its weighted stereo read, then the age and read position move on.
+inline void stepGrain (GrainSlot& slot, float a, double rateMultiplier, const VoiceBlock& b, float& sumLeft, float& sumRight) noexcept
+{
+    float left = 0.0f, right = 0.0f;
+    if (slot.fromTape)
+    {
+        int i0, i1;
+        const float t = locateOnTape (slot.readPosition, b.tapeLength, i0, i1);
+        left = b.tapeLeft[i0] + (b.tapeLeft[i1] - b.tapeLeft[i0]) * t;
+        right = b.tapeRight[i0] + (b.tapeRight[i1] - b.tapeRight[i0]) * t;
+    }
+    else if (b.sourceLeft != nullptr)
+    {
+        const CubicPosition at = locateCubic (slot.readPosition, b.sourceFrames);
+        left = interpolateCubic (b.sourceLeft, at, b.sourceFrames);
+        right = interpolateCubic (b.sourceRight, at, b.sourceFrames);
+    }
+
+    ++slot.age;
+    slot.readPosition += rateMultiplier * slot.increment;
+    sumLeft += a * left;
+    sumRight += a * right;
+}
+
+inline bool grainHasEnded (const GrainSlot& slot) noexcept
+{
+    return slot.age >= slot.length || (slot.releaseStart >= 0 && slot.age - slot.releaseStart >= slot.releaseLength);
+}
+
+// One head's filtered, panned output for sample i.
+inline void headOutput (EngineHead& head, const VoiceBlock& b, int h, int i, float level, float sumLeft, float sumRight,
+                        float& left, float& right) noexcept
+{
+    if (head.filterOn)
+    {
+        sumLeft = head.filterLeft.process (sumLeft);
+        sumRight = head.filterRight.process (sumRight);
+    }
+    const float gain = b.voiceGain[i] * level;
+    left = gain * sumLeft * b.panLeft[h];
+    right = gain * sumRight * b.panRight[h];
+}
+} // namespace
+
+/*  Heads meet only in the voice's generator, which grain starts and the drift clock draw from
+    in sample-then-head order, and in the output sums, which take the heads in the same order
+    either way. So between samples where some head may draw, each head runs on its own over a
+    stretch of samples with the very same arithmetic; samples where one may draw run head by
+    head as the reference order says.
+*/
 void EngineVoice::render (float* outLeft, float* outRight, float* recordLeft, float* recordRight,
                           float* replayLeft, float* replayRight, int n) noexcept
 {
-    if (note < 0)
+    if (note < 0 || n <= 0)
         return;
+    jassert (n <= HeadEngine::kMaxChunk);
+    n = std::min (n, HeadEngine::kMaxChunk);
 
     const Settings& s = activeSettings();
     const HeadEngine& e = *engine;
@@ -96,158 +205,376 @@ void EngineVoice::render (float* outLeft, float* outRight, float* recordLeft, fl
     releaseStep = 1.0f / std::max (rate * s.release, 1.0f);
     const float velocityGain = s.velocitySensitivity * velocity + (1.0f - s.velocitySensitivity);
     const float headNormalisation = 1.0f / std::sqrt ((float) std::max (s.activeHeads, 1));
-    const float smoothing = 1.0f - std::exp (-1.0f / (rate * 0.02f));
-    const float driftDepth = s.drift * (s.mode == kModeConstellation ? 4.0f : 22.0f);
 
-    // Everything below is fixed for the call, so it is worked out once instead of per sample.
-    float panLeft[kNumHeads], panRight[kNumHeads], targetLevel[kNumHeads];
-    float* leftBus[kNumHeads];
-    float* rightBus[kNumHeads];
+    VoiceBlock b;
+    b.settings = &s;
+    b.smoothing = 1.0f - std::exp (-1.0f / (rate * 0.02f));
+    b.driftDepth = s.drift * (s.mode == kModeConstellation ? 4.0f : 22.0f);
+    b.wowStep = kWowRadiansPerUpdate / rate;
+    b.flutterStep = kFlutterRadiansPerUpdate / rate;
+    b.outLeft = outLeft;
+    b.outRight = outRight;
+    b.recordLeft = recordLeft;
+    b.recordRight = recordRight;
+    b.replayLeft = replayLeft;
+    b.replayRight = replayRight;
     for (int h = 0; h < kNumHeads; ++h)
     {
         const HeadSettings& hs = s.heads[(size_t) h];
         float p = hs.pan > 1.0f ? defaultHeadPans[(size_t) h] : hs.pan;
         p = std::clamp (p * s.spread, -1.0f, 1.0f);
         const float angle = (p + 1.0f) * (kPi / 4.0f);
-        panLeft[h] = std::cos (angle) * kPanCompensation;
-        panRight[h] = std::sin (angle) * kPanCompensation;
-        targetLevel[h] = h + 1 <= s.activeHeads ? hs.level * hs.level : 0.0f;
+        b.panLeft[h] = std::cos (angle) * kPanCompensation;
+        b.panRight[h] = std::sin (angle) * kPanCompensation;
+        b.targetLevel[h] = h + 1 <= s.activeHeads ? hs.level * hs.level : 0.0f;
         const bool replays = s.mode == kModeMemory && h > 0;
-        leftBus[h] = replays ? replayLeft : recordLeft;
-        rightBus[h] = replays ? replayRight : recordRight;
+        b.replays[h] = replays;
+        b.filterWanted[h] = hs.tone < 19900.0f;
+        if (b.filterWanted[h])
+            b.headFilter[h].setCutoff (hs.tone, rate, kHeadFilterDamping);
+        b.leftBus[h] = replays ? replayLeft : recordLeft;
+        b.rightBus[h] = replays ? replayRight : recordRight;
     }
 
     const lumora::SampleData* source = e.sample;
-    const int sourceFrames = source != nullptr ? source->audio.getNumSamples() : 0;
-    const bool sourceReadable = source != nullptr && sourceFrames >= 8 && source->audio.getNumChannels() > 0;
-    const float* sourceLeft = sourceReadable ? source->audio.getReadPointer (0) : nullptr;
-    const float* sourceRight = sourceReadable ? source->audio.getReadPointer (std::min (1, source->audio.getNumChannels() - 1)) : nullptr;
-    const float* tapeL = e.tapeLeft.data();
-    const float* tapeR = e.tapeRight.data();
-    const int tapeLength = e.tapeLength;
-    const double tapeSpan = (double) tapeLength;
+    b.sourceFrames = source != nullptr ? source->audio.getNumSamples() : 0;
+    const bool readable = source != nullptr && b.sourceFrames >= 8 && source->audio.getNumChannels() > 0;
+    b.sourceLeft = readable ? source->audio.getReadPointer (0) : nullptr;
+    b.sourceRight = readable ? source->audio.getReadPointer (std::min (1, source->audio.getNumChannels() - 1)) : nullptr;
+    b.tapeLeft = e.tapeLeft.data();
+    b.tapeRight = e.tapeRight.data();
+    b.tapeLength = e.tapeLength;
+    b.wowClockStart = wowClock;
 
+    // The envelope does not depend on the heads, so its whole run is known in advance.
+    float env = envelope;
     for (int i = 0; i < n; ++i)
     {
-        sampleInChunk = i;
-        const int w = wowClock;
-        wowClock = (wowClock + 1) & 15;
+        env = gate ? std::min (env + attackStep, 1.0f) : std::max (env - releaseStep, 0.0f);
+        b.envelope[i] = env;
+        b.voiceGain[i] = env * velocityGain * headNormalisation;
+    }
 
-        if (++driftClock >= 256)
-        {
-            driftClock = 0;
-            for (int h = 0; h < kNumHeads; ++h)
-            {
-                EngineHead& head = heads[(size_t) h];
-                if (nextUnipolar() < 0.02f)
-                    head.pitchDriftTarget = (2.0f * nextUnipolar() - 1.0f) * driftDepth * s.heads[(size_t) h].drift;
-                head.pitchDrift += (head.pitchDriftTarget - head.pitchDrift) * 0.05f;
-            }
-        }
-
-        if (gate)
-            envelope = std::min (envelope + attackStep, 1.0f);
+    const bool stretches = ! e.renderSampleBySample;
+    for (int i = 0; i < n;)
+    {
+        // The drift clock draws on the sample where it reaches 256.
+        int end = std::min (n, i + (255 - driftClock));
+        if (stretches)
+            for (int h = 0; h < kNumHeads && end > i; ++h)
+                end = std::min (end, i + samplesBeforeDraw (h, b.targetLevel[h]));
         else
-            envelope = std::max (envelope - releaseStep, 0.0f);
+            end = i;
 
-        const float voiceGain = envelope * velocityGain * headNormalisation;
-
-        for (int h = 0; h < kNumHeads; ++h)
+        if (end > i)
         {
-            EngineHead& head = heads[(size_t) h];
-            const float target = targetLevel[h];
-            head.smoothedLevel += (target - head.smoothedLevel) * smoothing;
-            if (head.smoothedLevel < kSilentLevel && target == 0.0f)
-            {
-                head.dropGrains();
-                continue;
-            }
-
-            if (w == 0)
-                updateHeadModulation (head, s.heads[(size_t) h], s.wow);
-
-            // A grain started inside this loop is first heard on the next sample, whichever
-            // slot it lands in, so its timing does not depend on the slot order.
-            unsigned startedNow = 0;
-            bool anyActive = false;
-            float sumLeft = 0.0f, sumRight = 0.0f;
-
-            for (int k = 0; k < EngineHead::kSlots; ++k)
-            {
-                GrainSlot& slot = head.slots[(size_t) k];
-                if (! slot.active || ((startedNow >> k) & 1u) != 0)
-                    continue;
-                anyActive = true;
-                if (slot.age < 0)
-                {
-                    ++slot.age;
-                    continue;
-                }
-
-                const float a = slot.currentGain();
-                float left = 0.0f, right = 0.0f;
-                if (slot.fromTape)
-                {
-                    double p = slot.readPosition;
-                    if (! (p >= 0.0 && p < tapeSpan))
-                    {
-                        p = std::fmod (p, tapeSpan);
-                        if (p < 0.0)
-                            p += tapeSpan;
-                    }
-                    int i0 = (int) p;
-                    if (i0 >= tapeLength)
-                        i0 = 0;
-                    const int i1 = i0 + 1 < tapeLength ? i0 + 1 : 0;
-                    const float t = (float) (p - (double) i0);
-                    left = tapeL[i0] + (tapeL[i1] - tapeL[i0]) * t;
-                    right = tapeR[i0] + (tapeR[i1] - tapeR[i0]) * t;
-                }
-                else if (sourceReadable)
-                {
-                    const CubicPosition at = locateCubic (slot.readPosition, sourceFrames);
-                    left = interpolateCubic (sourceLeft, at, sourceFrames);
-                    right = interpolateCubic (sourceRight, at, sourceFrames);
-                }
-
-                ++slot.age;
-                slot.readPosition += head.rateMultiplier * slot.increment;
-                sumLeft += a * left;
-                sumRight += a * right;
-
-                if (k == currentSlot[(size_t) h] && slot.releaseStart < 0 && slot.age >= slot.length - slot.crossfade)
-                {
-                    const int started = startGrain (h, 0);
-                    if (started >= 0)
-                        startedNow |= 1u << started;
-                }
-
-                // The successor may have taken this very slot; it is young, so this leaves it be.
-                if (slot.age >= slot.length || (slot.releaseStart >= 0 && slot.age - slot.releaseStart >= slot.releaseLength))
-                    slot.active = false;
-            }
-
-            if (! anyActive && gate)
-                startGrain (h, 0);
-
-            if (head.filterOn)
-            {
-                sumLeft = head.filterLeft.process (sumLeft);
-                sumRight = head.filterRight.process (sumRight);
-            }
-
-            const float gain = voiceGain * head.smoothedLevel;
-            const float left = gain * sumLeft * panLeft[h];
-            const float right = gain * sumRight * panRight[h];
-            outLeft[i] += left;
-            outRight[i] += right;
-            leftBus[h][i] += left;
-            rightBus[h][i] += right;
+            auto& scratch = engine->stretchScratch;
+            prepareStretch (b, i, end, scratch);
+            for (int h = 0; h < kNumHeads; ++h)
+                renderHeadStretch (h, b, i, scratch);
+            emitStretch (b, i, end, scratch);
+            driftClock += end - i;
+            i = end;
+        }
+        else
+        {
+            renderSample (b, i);
+            ++i;
         }
     }
 
+    wowClock = (b.wowClockStart + n) & 15;
+    envelope = env;
     if (! gate && envelope <= 0.0f)
         reset();
+}
+
+int EngineVoice::samplesBeforeDraw (int h, float target) const noexcept
+{
+    const EngineHead& head = heads[(size_t) h];
+    // A head that is and stays silent drops its grains and starts none.
+    if (target == 0.0f && head.smoothedLevel < kSilentLevel)
+        return HeadEngine::kMaxChunk;
+
+    const GrainSlot& current = head.slots[(size_t) currentSlot[(size_t) h]];
+    bool anyActive = false;
+    for (const auto& slot : head.slots)
+        anyActive = anyActive || slot.active;
+    if (! anyActive)
+        return gate ? 0 : HeadEngine::kMaxChunk;
+    if (! current.active || current.releaseStart >= 0)
+        return 0;
+
+    // The current grain starts its successor once its age after a started sample reaches L - X.
+    const int64_t age = current.age;
+    const int64_t due = std::max<int64_t> ({ 0, -age, (int64_t) current.length - current.crossfade - age - 1 });
+    return (int) std::min<int64_t> (due, HeadEngine::kMaxChunk);
+}
+
+void EngineVoice::renderSample (const VoiceBlock& b, int i) noexcept
+{
+    const Settings& s = *b.settings;
+    sampleInChunk = i;
+    const bool wowUpdate = b.isWowUpdate (i);
+
+    if (++driftClock >= 256)
+    {
+        driftClock = 0;
+        for (int h = 0; h < kNumHeads; ++h)
+        {
+            EngineHead& head = heads[(size_t) h];
+            if (nextUnipolar() < 0.02f)
+                head.pitchDriftTarget = (2.0f * nextUnipolar() - 1.0f) * b.driftDepth * s.heads[(size_t) h].drift;
+            head.pitchDrift += (head.pitchDriftTarget - head.pitchDrift) * 0.05f;
+        }
+    }
+
+    envelope = b.envelope[i];
+
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        EngineHead& head = heads[(size_t) h];
+        const float target = b.targetLevel[h];
+        head.smoothedLevel += (target - head.smoothedLevel) * b.smoothing;
+        if (head.smoothedLevel < kSilentLevel && target == 0.0f)
+        {
+            head.dropGrains();
+            continue;
+        }
+
+        if (wowUpdate)
+        {
+            advanceHeadModulation (head, b, s.wow);
+            updateHeadFilter (head, b, h);
+        }
+
+        // A grain started inside this loop is first heard on the next sample, whichever slot
+        // it lands in, so its timing does not depend on the slot order.
+        unsigned startedNow = 0;
+        bool anyActive = false;
+        float sumLeft = 0.0f, sumRight = 0.0f;
+
+        for (int k = 0; k < EngineHead::kSlots; ++k)
+        {
+            GrainSlot& slot = head.slots[(size_t) k];
+            if (! slot.active || ((startedNow >> k) & 1u) != 0)
+                continue;
+            anyActive = true;
+            if (slot.age < 0)
+            {
+                ++slot.age;
+                continue;
+            }
+
+            stepGrain (slot, slot.currentGain(), head.rateMultiplier, b, sumLeft, sumRight);
+
+            if (k == currentSlot[(size_t) h] && slot.releaseStart < 0 && slot.age >= slot.length - slot.crossfade)
+            {
+                const int started = startGrain (h, 0);
+                if (started >= 0)
+                    startedNow |= 1u << started;
+            }
+
+            // The successor may have taken this very slot; it is young, so this leaves it be.
+            if (grainHasEnded (slot))
+                slot.active = false;
+        }
+
+        if (! anyActive && gate)
+            startGrain (h, 0);
+
+        float left, right;
+        headOutput (head, b, h, i, head.smoothedLevel, sumLeft, sumRight, left, right);
+        b.outLeft[i] += left;
+        b.outRight[i] += right;
+        b.leftBus[h][i] += left;
+        b.rightBus[h][i] += right;
+    }
+}
+
+// Levels and read-rate factors of every head first: they decide where a head falls silent.
+// The heads interleave so that their smoothing recursions overlap.
+void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+{
+    const Settings& s = *b.settings;
+    float smoothed[kNumHeads];
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        smoothed[h] = heads[(size_t) h].smoothedLevel;
+        sc.audibleEnd[h] = to;
+    }
+
+    for (int i = from; i < to; ++i)
+    {
+        const bool wowUpdate = b.isWowUpdate (i);
+        for (int h = 0; h < kNumHeads; ++h)
+        {
+            const float target = b.targetLevel[h];
+            smoothed[h] += (target - smoothed[h]) * b.smoothing;
+            if (sc.audibleEnd[h] < to)
+                continue;
+            if (smoothed[h] < kSilentLevel && target == 0.0f)
+            {
+                sc.audibleEnd[h] = i;
+                continue;
+            }
+            sc.level[h][i] = smoothed[h];
+            EngineHead& head = heads[(size_t) h];
+            if (wowUpdate)
+                advanceHeadModulation (head, b, s.wow);
+            sc.rateMultiplier[h][i] = head.rateMultiplier;
+        }
+    }
+
+    for (int h = 0; h < kNumHeads; ++h)
+        sc.finalLevel[h] = smoothed[h];
+}
+
+void EngineVoice::renderHeadStretch (int h, const VoiceBlock& b, int from, StretchScratch& sc) noexcept
+{
+    EngineHead& head = heads[(size_t) h];
+
+    const double* rateMultiplier = sc.rateMultiplier[h];
+    const int audibleEnd = sc.audibleEnd[h];
+
+    float* sumLeft = sc.sumLeft[h];
+    float* sumRight = sc.sumRight[h];
+    std::fill (sumLeft + from, sumLeft + audibleEnd, 0.0f);
+    std::fill (sumRight + from, sumRight + audibleEnd, 0.0f);
+
+    // Slot by slot: per sample the sums still take the slots in order 0, 1, 2.
+    float* gain = sc.gain;
+    for (auto& slot : head.slots)
+    {
+        if (! slot.active)
+            continue;
+        int i = from;
+        for (; i < audibleEnd && slot.age < 0; ++i)
+            ++slot.age;
+
+        const int count = std::min (audibleEnd - i, slot.samplesLeft());
+        if (count <= 0)
+            continue;
+        slot.nextGains (gain, count);
+
+        if (! slot.fromTape && b.sourceLeft != nullptr)
+        {
+            // The common case: the same reads and sums as stepGrain, with the gathering of the
+            // neighbours split from the arithmetic so that the arithmetic vectorises.
+            double position = slot.readPosition;
+            const double increment = slot.increment;
+            const double* multiplier = rateMultiplier + i;
+            float* fraction = sc.fraction;
+            float (&frames)[2][4][StretchScratch::kMaxSamples] = sc.frames;
+            for (int j = 0; j < count; ++j)
+            {
+                const CubicPosition at = locateCubic (position, b.sourceFrames);
+                int index[4];
+                cubicNeighbours (at.frame, b.sourceFrames, index);
+                fraction[j] = at.fraction;
+                for (int k = 0; k < 4; ++k)
+                {
+                    frames[0][k][j] = b.sourceLeft[index[k]];
+                    frames[1][k][j] = b.sourceRight[index[k]];
+                }
+                position += multiplier[j] * increment;
+            }
+            float* outL = sumLeft + i;
+            float* outR = sumRight + i;
+            for (int j = 0; j < count; ++j)
+            {
+                outL[j] += gain[j] * cubicThrough (frames[0][0][j], frames[0][1][j], frames[0][2][j], frames[0][3][j], fraction[j]);
+                outR[j] += gain[j] * cubicThrough (frames[1][0][j], frames[1][1][j], frames[1][2][j], frames[1][3][j], fraction[j]);
+            }
+            slot.readPosition = position;
+            slot.age += count;
+        }
+        else if (slot.fromTape)
+        {
+            double position = slot.readPosition;
+            const double increment = slot.increment;
+            const double* multiplier = rateMultiplier + i;
+            float* fraction = sc.fraction;
+            auto& frames = sc.frames;
+            for (int j = 0; j < count; ++j)
+            {
+                int i0, i1;
+                fraction[j] = locateOnTape (position, b.tapeLength, i0, i1);
+                frames[0][0][j] = b.tapeLeft[i0];
+                frames[0][1][j] = b.tapeLeft[i1];
+                frames[1][0][j] = b.tapeRight[i0];
+                frames[1][1][j] = b.tapeRight[i1];
+                position += multiplier[j] * increment;
+            }
+            float* outL = sumLeft + i;
+            float* outR = sumRight + i;
+            for (int j = 0; j < count; ++j)
+            {
+                outL[j] += gain[j] * (frames[0][0][j] + (frames[0][1][j] - frames[0][0][j]) * fraction[j]);
+                outR[j] += gain[j] * (frames[1][0][j] + (frames[1][1][j] - frames[1][0][j]) * fraction[j]);
+            }
+            slot.readPosition = position;
+            slot.age += count;
+        }
+        else
+        {
+            // A sample grain without a readable sample keeps its timing in silence.
+            for (int j = 0; j < count; ++j)
+                stepGrain (slot, gain[j], rateMultiplier[i + j], b, sumLeft[i + j], sumRight[i + j]);
+        }
+        if (grainHasEnded (slot))
+            slot.active = false;
+    }
+}
+
+// Filters, pans and adds every head of the stretch, sample by sample so that the heads'
+// filter recursions overlap and each output sample still takes the heads in order.
+void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+{
+    for (int i = from; i < to; ++i)
+    {
+        const bool wowUpdate = b.isWowUpdate (i);
+        // The six sums stay in registers across the heads; each still adds the heads in order.
+        float outL = b.outLeft[i], outR = b.outRight[i];
+        float recordL = b.recordLeft[i], recordR = b.recordRight[i];
+        float replayL = b.replayLeft[i], replayR = b.replayRight[i];
+        for (int h = 0; h < kNumHeads; ++h)
+        {
+            if (i >= sc.audibleEnd[h])
+                continue;
+            EngineHead& head = heads[(size_t) h];
+            if (wowUpdate)
+                updateHeadFilter (head, b, h);
+            float left, right;
+            headOutput (head, b, h, i, sc.level[h][i], sc.sumLeft[h][i], sc.sumRight[h][i], left, right);
+            outL += left;
+            outR += right;
+            if (b.replays[h])
+            {
+                replayL += left;
+                replayR += right;
+            }
+            else
+            {
+                recordL += left;
+                recordR += right;
+            }
+        }
+        b.outLeft[i] = outL;
+        b.outRight[i] = outR;
+        b.recordLeft[i] = recordL;
+        b.recordRight[i] = recordR;
+        b.replayLeft[i] = replayL;
+        b.replayRight[i] = replayR;
+    }
+
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        EngineHead& head = heads[(size_t) h];
+        head.smoothedLevel = sc.finalLevel[h];
+        if (sc.audibleEnd[h] < to)
+            head.dropGrains();
+    }
 }
 
 int EngineVoice::startGrain (int h, int delay) noexcept

@@ -11,6 +11,22 @@ namespace sampler_halcyra
 {
 
 class HeadEngine;
+struct VoiceBlock;
+
+// Per-head working rows of one stretch of samples, shared by the voices as they render in turn.
+struct StretchScratch
+{
+    static constexpr int kMaxSamples = 512;
+    float level[kNumHeads][kMaxSamples];
+    float sumLeft[kNumHeads][kMaxSamples];
+    float sumRight[kNumHeads][kMaxSamples];
+    float finalLevel[kNumHeads];
+    int audibleEnd[kNumHeads];
+    double rateMultiplier[kNumHeads][kMaxSamples];
+    float gain[kMaxSamples];
+    float fraction[kMaxSamples];
+    float frames[2][4][kMaxSamples];   // per channel the four neighbours of each read
+};
 
 /*  One note of the engine: envelope, six heads and the grain chains they play.
     Audio thread only; reset also runs on the host's thread while no block is processed.
@@ -53,7 +69,12 @@ struct EngineVoice
 
 private:
     float nextUnipolar() noexcept { return qm::vary::unipolarFromState (qm::vary::xorshift32 (rng)); }
-    void updateHeadModulation (EngineHead& head, const HeadSettings& settings, float wow) noexcept;
+    // Samples head h can run from now before it may draw from the generator; 0 when it may now.
+    int samplesBeforeDraw (int head, float targetLevel) const noexcept;
+    void renderSample (const VoiceBlock& block, int i) noexcept;
+    void prepareStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
+    void renderHeadStretch (int head, const VoiceBlock& block, int from, StretchScratch& scratch) noexcept;
+    void emitStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
 };
 
 } // namespace sampler_halcyra

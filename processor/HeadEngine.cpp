@@ -24,6 +24,12 @@ inline float onePoleCoefficient (float hz, float rate) noexcept
 {
     return 1.0f - std::exp (-kTwoPi * hz / rate);
 }
+
+// Full travel, 1 + 1, moves a loop through the source at half real time.
+inline double travelStepPerSample (const Settings& s, int head, float rate) noexcept
+{
+    return (double) (s.travel + s.heads[(size_t) head].travel) * 0.25 / (double) rate;
+}
 } // namespace
 
 HeadEngine::HeadEngine()
@@ -125,7 +131,7 @@ void HeadEngine::renderChunk (float* left, float* right, int n) noexcept
 
     std::array<double, kNumHeads> blockStep {};
     for (int h = 0; h < kNumHeads; ++h)
-        blockStep[(size_t) h] = (double) (settings.travel + settings.heads[(size_t) h].travel) * 0.25 / (double) rate;
+        blockStep[(size_t) h] = travelStepPerSample (settings, h, rate);
 
     const bool varying = vary != nullptr && vary->activeCount.load (std::memory_order_relaxed) > 0;
     for (auto& voice : voices)
@@ -136,8 +142,7 @@ void HeadEngine::renderChunk (float* left, float* right, int n) noexcept
             settingsCallback (voice.ownSettings, voice.draw);
             for (int h = 0; h < kNumHeads; ++h)
             {
-                const auto& own = voice.ownSettings;
-                voice.travelStep[(size_t) h] = (double) (own.travel + own.heads[(size_t) h].travel) * 0.25 / (double) rate;
+                voice.travelStep[(size_t) h] = travelStepPerSample (voice.ownSettings, h, rate);
                 voice.travelStart[(size_t) h] = voice.travelPositions[(size_t) h];
             }
             voice.render (left, right, recordLeft.data(), recordRight.data(), replayLeft.data(), replayRight.data(), n);
@@ -200,8 +205,10 @@ void HeadEngine::runOutputStage (float* left, float* right, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         if ((i & 15) == 0)
-            for (auto& filter : toneFilters)
-                filter.setCutoff (toneCutoff, rate, kToneDamping);
+        {
+            toneFilters[0].setCutoff (toneCutoff, rate, kToneDamping);
+            toneFilters[1].copyCoefficients (toneFilters[0]);
+        }
 
         const float filteredLeft = toneFilters[0].process (left[i]);
         const float filteredRight = toneFilters[1].process (right[i]);
@@ -288,6 +295,14 @@ void HeadEngine::noteOn (int key, int velocityValue) noexcept
         voice.rng = voice.noteSeed | 1u;
     if (voice.rng == 0)
         voice.rng = 1;
+
+    // The note's first grains start where travel stands now, not where the voice's last chunk began.
+    voice.sampleInChunk = 0;
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        voice.travelStart[(size_t) h] = voice.hasDraw ? voice.travelPositions[(size_t) h] : travelPositions[(size_t) h];
+        voice.travelStep[(size_t) h] = travelStepPerSample (voice.activeSettings(), h, rate);
+    }
 
     auto nextUnipolar = [&voice] { return qm::vary::unipolarFromState (qm::vary::xorshift32 (voice.rng)); };
     const int releaseLength = std::max (1, (int) (0.012f * rate));

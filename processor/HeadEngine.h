@@ -45,6 +45,10 @@ public:
 
     bool isPrepared() const noexcept { return prepared; }
 
+    // Renders every voice strictly sample by sample, head by head: the reference order that
+    // the faster stretch rendering must reproduce exactly (tests compare the two).
+    bool renderSampleBySample = false;
+
     // MIDI events; velocity 1..127.
     void noteOn (int key, int velocityValue) noexcept;
     void noteOff (int key) noexcept;
@@ -85,6 +89,7 @@ public:
     float outputGain = 1.0f;
     float outputPeak = 0.0f;
     std::array<float, kPictureBins> memoryPicture {};
+    StretchScratch stretchScratch;   // working space of the voices' render, no state
     int pictureBin = 0;
     float pictureBinPeak = 0.0f;
 

@@ -50,31 +50,35 @@ inline CubicPosition locateCubic (double position, int numFrames) noexcept
     return { b, (float) (a - b) };
 }
 
-inline float interpolateCubic (const float* data, CubicPosition at, int numFrames) noexcept
+// The Catmull-Rom polynomial through four neighbouring frames at fraction t.
+inline float cubicThrough (float y0, float y1, float y2, float y3, float t) noexcept
 {
-    const int b = at.frame;
-    float y0, y1, y2, y3;
-    if (b >= 1 && b + 2 < numFrames)
-    {
-        y0 = data[b - 1];
-        y1 = data[b];
-        y2 = data[b + 1];
-        y3 = data[b + 2];
-    }
-    else
-    {
-        auto wrap = [numFrames] (int i) { return ((i % numFrames) + numFrames) % numFrames; };
-        y0 = data[wrap (b - 1)];
-        y1 = data[wrap (b)];
-        y2 = data[wrap (b + 1)];
-        y3 = data[wrap (b + 2)];
-    }
-
-    const float t = at.fraction;
     const float c1 = 0.5f * (y2 - y0);
     const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
     const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
     return ((c3 * t + c2) * t + c1) * t + y1;
+}
+
+// The four frame indices around a located read, wrapped into the sample.
+inline void cubicNeighbours (int frame, int numFrames, int (&index)[4]) noexcept
+{
+    if (frame >= 1 && frame + 2 < numFrames)
+    {
+        for (int k = 0; k < 4; ++k)
+            index[k] = frame - 1 + k;
+    }
+    else
+    {
+        for (int k = 0; k < 4; ++k)
+            index[k] = ((frame - 1 + k) % numFrames + numFrames) % numFrames;
+    }
+}
+
+inline float interpolateCubic (const float* data, CubicPosition at, int numFrames) noexcept
+{
+    int index[4];
+    cubicNeighbours (at.frame, numFrames, index);
+    return cubicThrough (data[index[0]], data[index[1]], data[index[2]], data[index[3]], at.fraction);
 }
 
 // Catmull-Rom read of one channel at a fractional frame; positions wrap around the N frames.

@@ -24,6 +24,15 @@ struct StateVariableLowPass
         a3 = g * a2;
     }
 
+    void copyCoefficients (const StateVariableLowPass& other) noexcept
+    {
+        g = other.g;
+        k = other.k;
+        a1 = other.a1;
+        a2 = other.a2;
+        a3 = other.a3;
+    }
+
     void clear() noexcept { ic1eq = ic2eq = 0.0f; }
 
     float process (float x) noexcept

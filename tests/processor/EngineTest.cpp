@@ -456,3 +456,113 @@ TEST_F (EngineTest, FixedSeedRepeatsANoteAndFreeSeedDoesNot)
 }
 
 } // namespace
+
+namespace
+{
+// Renders a busy scene: retriggers, heads switched off and on, short and long grains, filters.
+engine_test::Stereo renderBusyScene (bool sampleBySample, int mode)
+{
+    static const auto source = engine_test::makeSample (44100.0, 3 * 44100, [] (int i)
+                                                        { return 0.4f * std::sin (0.031f * (float) i) + 0.1f * std::sin (0.0071f * (float) i * (float) (i % 97)); });
+    HeadEngine engine;
+    engine.prepare (kRate, 512);
+    engine.sample = source.get();
+    engine.renderSampleBySample = sampleBySample;
+    auto& s = engine.settings;
+    s.mode = mode;
+    s.activeHeads = 6;
+    s.wander = 0.6f;
+    s.drift = 0.8f;
+    s.wow = 0.7f;
+    s.travel = 0.5f;
+    s.attack = 0.02f;
+    s.release = 0.3f;
+    for (int h = 0; h < 6; ++h)
+    {
+        auto& head = s.heads[(size_t) h];
+        head.loopSeconds = h == 0 ? 0.01f : 0.05f + 0.3f * (float) h;
+        head.pitch = (float) (h * 5 - 12);
+        head.reverse = h == 3;
+        head.tone = h % 2 == 0 ? 4000.0f : 20000.0f;
+        head.blend = h == 5 ? 1.0f : 0.2f;
+        head.position = 0.2f * (float) h;
+    }
+    engine.setOutputStage (90.0f, 35.0f, 40.0f, 0.0f);
+
+    engine_test::Stereo all;
+    const int keys[] { 48, 55, 60, 63, 67 };
+    for (int block = 0; block < 240; ++block)
+    {
+        if (block % 23 == 0)
+            engine.noteOn (keys[(block / 23) % 5], 60 + block % 60);
+        if (block % 37 == 5)
+            engine.noteOff (keys[(block / 37) % 5]);
+        s.heads[2].level = (block / 40) % 2 == 0 ? 0.8f : 0.0f;    // off long enough to go silent
+        const auto out = engine_test::render (engine, 200 + (block % 5) * 77, 512);
+        all.left.insert (all.left.end(), out.left.begin(), out.left.end());
+        all.right.insert (all.right.end(), out.right.begin(), out.right.end());
+    }
+    return all;
+}
+} // namespace
+
+TEST (EngineRenderOrder, StretchesMatchTheSampleBySampleReference)
+{
+    juce::ScopedNoDenormals noDenormals;
+    for (const int mode : { kModeTape, kModeConstellation, kModeMemory })
+    {
+        const auto reference = renderBusyScene (true, mode);
+        const auto fast = renderBusyScene (false, mode);
+        ASSERT_EQ (reference.left.size(), fast.left.size());
+        ASSERT_GT (engine_test::rms (reference.left), 0.001);
+        double worst = 0.0;
+        for (size_t i = 0; i < reference.left.size(); ++i)
+            worst = std::max ({ worst, (double) std::abs (reference.left[i] - fast.left[i]),
+                                (double) std::abs (reference.right[i] - fast.right[i]) });
+        EXPECT_LE (worst, 1e-6) << "mode " << mode;
+    }
+}
+
+TEST (EngineGrainGain, FadesFollowSineAndCosine)
+{
+    struct Case { int age, length, crossfade, releaseStart, releaseLength; };
+    const Case cases[] {
+        { 0, 1000, 240, -1, 1 }, { 1, 1000, 240, -1, 1 }, { 120, 1000, 240, -1, 1 }, { 239, 1000, 240, -1, 1 },
+        { 500, 1000, 240, -1, 1 }, { 761, 1000, 240, -1, 1 }, { 999, 1000, 240, -1, 1 },
+        { 3, 8, 4, -1, 1 }, { 5, 8, 4, -1, 1 },                         // shortest grain: both fades overlap
+        { 400, 1000, 240, 300, 576 }, { 700, 1000, 500, 300, 576 },     // release on top of the fades
+    };
+    const double halfPi = juce::MathConstants<double>::halfPi;
+    for (const auto& c : cases)
+    {
+        sampler_halcyra::GrainSlot slot;
+        slot.active = true;
+        slot.age = c.age;
+        slot.length = c.length;
+        slot.crossfade = c.crossfade;
+        slot.releaseStart = c.releaseStart;
+        slot.releaseLength = c.releaseLength;
+
+        double expected = c.age < c.crossfade ? std::sin (halfPi * c.age / c.crossfade) : 1.0;
+        const int fadeOutStart = c.length - c.crossfade;
+        if (c.age > fadeOutStart)
+            expected *= std::cos (halfPi * std::min ((double) (c.age - fadeOutStart) / c.crossfade, 1.0));
+        if (c.releaseStart >= 0)
+            expected *= std::max (0.0, 1.0 - (double) (c.age - c.releaseStart) / c.releaseLength);
+        EXPECT_NEAR (slot.currentGain(), expected, 1e-6) << "age " << c.age;
+
+        // The run of gains the stretch renderer uses is the same, sample for sample.
+        float run[64];
+        const int count = std::min (64, slot.samplesLeft());
+        slot.nextGains (run, count);
+        for (int j = 0; j < count; ++j)
+        {
+            sampler_halcyra::GrainSlot later = slot;
+            later.age += j;
+            ASSERT_EQ (run[j], later.currentGain()) << "age " << later.age;
+        }
+    }
+    sampler_halcyra::GrainSlot waiting;
+    waiting.age = -5;
+    EXPECT_EQ (waiting.currentGain(), 0.0f);
+}

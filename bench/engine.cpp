@@ -1,0 +1,108 @@
+// Full-load cost of the sound engine: 8 voices x 6 heads sounding, overlapping grains, head
+// filters, wow, drift and reverb on, one voice retriggered every 100 ms so that three grain
+// slots are busy on its heads. Run from the Release tree:
+//   build/bench/bench_engine
+// "rtf" is seconds of audio per second of CPU on one core; "head_sample_time" the cost of one
+// head for one sample.
+
+#include "processor/HeadEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using sampler_halcyra::HeadEngine;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kHeadsSounding = HeadEngine::kVoices * sampler_halcyra::kNumHeads;
+
+std::unique_ptr<lumora::SampleData> makeSource()
+{
+    auto data = std::make_unique<lumora::SampleData>();
+    data->sampleRate = kRate;
+    const int frames = (int) (kRate * 10.0);
+    data->audio.setSize (2, frames);
+    juce::Random random (3);
+    for (int i = 0; i < frames; ++i)
+    {
+        const float tone = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / kRate);
+        data->audio.setSample (0, i, tone + 0.05f * (random.nextFloat() - 0.5f));
+        data->audio.setSample (1, i, tone + 0.05f * (random.nextFloat() - 0.5f));
+    }
+    return data;
+}
+
+void fullLoad (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    static const auto source = makeSource();
+    auto engine = std::make_unique<HeadEngine>();
+    engine->prepare (kRate, kBlock);
+    engine->sample = source.get();
+
+    auto& s = engine->settings;
+    s.mode = (int) state.range (0);
+    s.activeHeads = 6;
+    s.blend = 1.0f;         // crossfades as long as half a grain: two grains always overlap
+    s.wow = 0.5f;
+    s.drift = 0.5f;
+    s.wander = 0.5f;
+    s.travel = 0.3f;
+    s.attack = 0.01f;
+    for (int h = 0; h < sampler_halcyra::kNumHeads; ++h)
+    {
+        auto& head = s.heads[(size_t) h];
+        head.level = 0.8f;
+        head.blend = 1.0f;
+        head.tone = 6000.0f + 1000.0f * (float) h;
+        head.loopSeconds = 0.3f + 0.4f * (float) h;
+        head.position = 0.15f * (float) h;
+        head.pitch = (float) ((h % 3) * 7 - 7);
+    }
+    engine->setOutputStage (80.0f, 40.0f, 60.0f, -6.0f);
+
+    const int keys[HeadEngine::kVoices] { 48, 52, 55, 59, 60, 64, 67, 71 };
+    for (const int key : keys)
+        engine->noteOn (key, 100);
+
+    std::vector<float> left (kBlock), right (kBlock);
+    const int retriggerBlocks = (int) (0.1 * kRate / kBlock);
+    int block = 0, next = 0;
+    auto step = [&]
+    {
+        if (++block % retriggerBlocks == 0)
+        {
+            const int key = keys[next++ % HeadEngine::kVoices];
+            engine->noteOff (key);
+            engine->noteOn (key, 100);
+        }
+        engine->render (left.data(), right.data(), kBlock);
+    };
+
+    for (int i = 0; i < (int) (2.0 * kRate / kBlock); ++i)
+        step();
+
+    int64_t samples = 0;
+    for (auto _ : state)
+    {
+        step();
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+        samples += kBlock;
+    }
+
+    state.counters["rtf"] = benchmark::Counter ((double) samples / kRate, benchmark::Counter::kIsRate);
+    state.counters["head_sample_time"] = benchmark::Counter ((double) samples * kHeadsSounding,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK (fullLoad)->ArgName ("mode")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
