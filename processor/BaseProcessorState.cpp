@@ -32,8 +32,9 @@ float normalisedFrom (const juce::RangedAudioParameter& parameter, float plain)
 }
 
 // The loaded tree made ready to go live: the tree pushes listed values straight into the
-// parameters, so every "PARAM" value is cleaned first, and later duplicates and unknown
-// "PARAM" ids are dropped so that the tree, the parameters and later snapshots agree.
+// parameters, so every "PARAM" value is cleaned first, and later duplicates (of a "PARAM" id,
+// of "EXTRA", of "VARY") and unknown "PARAM" ids are dropped so that the tree, the parameters
+// and later snapshots agree.
 // Fills unlisted with the parameters that the loaded tree does not list.
 juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
                                   const std::vector<juce::RangedAudioParameter*>& parameters,
@@ -44,11 +45,21 @@ juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
         indexOfId.emplace (parameters[p]->getParameterID(), p);
 
     std::vector<bool> listed (parameters.size(), false);
+    bool haveExtra = false, haveVary = false;
     std::vector<juce::ValueTree> kept;
     kept.reserve ((size_t) loaded.getNumChildren());
 
     for (auto child : loaded)
     {
+        // Only the first "EXTRA" and "VARY" are ever read; a later one would linger unread.
+        if (child.hasType ("EXTRA") || child.hasType ("VARY"))
+        {
+            auto& seen = child.hasType ("EXTRA") ? haveExtra : haveVary;
+            if (seen)
+                continue;
+            seen = true;
+        }
+
         if (child.hasProperty (idKey))
         {
             const auto found = indexOfId.find (child.getProperty (idKey).toString());

@@ -23,12 +23,21 @@ bool startsWith (const char* p, const char* prefix) noexcept
     return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
 }
 
-// Walks the text the way the parser nests elements: comments and processing instructions are
-// skipped wherever they stand (the parser skips them between attributes too), quoted attribute
-// values are skipped inside tags, and "/>" closes only inside a tag. Rejects any "<!" that is
-// not a comment or CDATA, which keeps document types out.
-bool nestsWithinLimit (const char* p) noexcept
+// Walks the text the way the parser nests elements, for text as our own writer makes it:
+// comments are skipped, quoted attribute values are skipped inside tags, and "/>" closes only
+// inside a tag. Rejects what the writer never makes and the parser mishandles: a "<" inside a
+// tag (even quoted), any "<!" that is not a comment or CDATA (so no document type), and any
+// processing instruction but the leading declaration (the parser can loop for ever on one).
+bool isPlainShallowXml (const char* p) noexcept
 {
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+    if (startsWith (p, "<?"))
+        if ((p = skipPast (p + 2, "?>")) == nullptr)
+            return true; // unterminated: the parser fails at once
+    if (std::strstr (p, "<?") != nullptr)
+        return false;
+
     int depth = 0;
 
     while (*p != 0)
@@ -56,65 +65,34 @@ bool nestsWithinLimit (const char* p) noexcept
         if (p[1] == '!')
             return false;
 
-        if (p[1] == '?')
-        {
-            if ((p = skipPast (p + 2, "?>")) == nullptr)
-                return true;
-            continue;
-        }
-
         const bool closing = p[1] == '/';
         ++p;
 
         // Find the end of the tag.
         char quote = 0;
         bool selfClosing = false;
-        for (;;)
+        for (;; ++p)
         {
             if (*p == 0)
                 return true;
+            if (*p == '<')
+                return false;
 
             if (quote != 0)
             {
                 if (*p == quote)
                     quote = 0;
-                ++p;
-                continue;
             }
-
-            if (*p == '"' || *p == '\'')
+            else if (*p == '"' || *p == '\'')
             {
-                quote = *p++;
-                continue;
+                quote = *p;
             }
-
-            if (startsWith (p, "<!--"))
+            else if (*p == '>')
             {
-                if ((p = skipPast (p + 4, "-->")) == nullptr)
-                    return true;
-                continue;
-            }
-
-            if (startsWith (p, "<?"))
-            {
-                if ((p = skipPast (p + 2, "?>")) == nullptr)
-                    return true;
-                continue;
-            }
-
-            if (*p == '>')
-            {
+                selfClosing = p[-1] == '/';
                 ++p;
                 break;
             }
-
-            selfClosing = (p[0] == '/' && p[1] == '>');
-            if (selfClosing)
-            {
-                p += 2;
-                break;
-            }
-            ++p;
         }
 
         if (closing)
@@ -181,7 +159,7 @@ bool statesEquivalent (const juce::ValueTree& a, const juce::ValueTree& b)
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 {
-    if (! nestsWithinLimit (text.toRawUTF8()))
+    if (! isPlainShallowXml (text.toRawUTF8()))
         return {};
     return juce::parseXML (text);
 }

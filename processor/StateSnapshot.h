@@ -15,7 +15,8 @@ bool statesEquivalent (const juce::ValueTree& a, const juce::ValueTree& b);
 
 // Parses XML that came from outside (a host's state, a preset file). Gives null for text that
 // is not XML, carries a document type (whose entities could expand without bound or name
-// other files) or nests deeper than any state of ours, so the recursive parser stays shallow.
+// other files), has a processing instruction after the declaration (on which the parser can
+// loop for ever) or nests deeper than any state of ours, so the recursive parser stays shallow.
 // Any thread.
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
 

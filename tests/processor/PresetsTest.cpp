@@ -175,6 +175,7 @@ TEST_F (PresetsTest, MalformedFilesLeaveASaneState)
         { "deep nesting", juce::String::repeatedString ("<a>", 100000), false },
         { "document type", R"(<!DOCTYPE x SYSTEM "/etc/passwd"><PARAMS/>)", false },
         { "entity loop", R"(<!DOCTYPE x [<!ENTITY a "&a;">]><PARAMS><PARAM id="drift" value="&a;"/></PARAMS>)", false },
+        { "instruction before text", "<PARAMS>\r\n<?x?>\r\ntext</PARAMS>", false },
         { "other root applied", R"(<FOO><PARAM id="drift" value="42"/></FOO>)", true },
         { "non-finite values", R"(<PARAMS><PARAM id="drift" value="nan"/><PARAM id="wow" value="-inf"/><VARY space="inf"/></PARAMS>)", true },
         { "out of range and junk", R"(<PARAMS><PARAM id="drift" value="-400"/><PARAM id="mode" value="x"/><PARAM id="drift" value="9"/></PARAMS>)", true },

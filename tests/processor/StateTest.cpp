@@ -196,6 +196,7 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
         { "deep nesting", blobOf (header + "<PARAMS>" + deep), true, {} },
         { "document type", blobOf (header + R"(<!DOCTYPE x [<!ENTITY a "&a;&a;">]><PARAMS><PARAM id="drift" value="&a;"/></PARAMS>)"), true, {} },
         { "invalid utf-8", invalidUtf8, true, {} },
+        { "instruction before text", blobOf (params ("<?pi?> text")), true, {} },
         { "duplicate ids: first wins",
           blobOf (params (R"(<PARAM id="drift" value="12"/><PARAM id="drift" value="77"/>)")), false,
           [] (HookedProcessor& q)
@@ -205,6 +206,20 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
               for (const auto& c : q.makeStateSnapshot())
                   n += c["id"] == juce::var ("drift") ? 1 : 0;
               EXPECT_EQ (n, 1);
+          } },
+        { "duplicate EXTRA and VARY: first wins",
+          blobOf (params (R"(<EXTRA source="a"/><VARY wow="0.2"/><EXTRA source="b"/><VARY wow="0.4"/>)")), false,
+          [] (HookedProcessor& q)
+          {
+              EXPECT_EQ (q.source, "a");
+              EXPECT_FLOAT_EQ (q.vary.getDepth (indexOf (q, "wow")), 0.2f);
+              juce::MemoryBlock saved;
+              q.getStateInformation (saved);
+              const auto tree = juce::ValueTree::fromXml (*lumora::readStateBinary (saved.getData(), (int) saved.getSize()));
+              int extras = 0;
+              for (const auto& c : tree)
+                  extras += c.hasType ("EXTRA") ? 1 : 0;
+              EXPECT_EQ (extras, 1);
           } },
         { "unknown ids dropped", blobOf (params (R"(<PARAM id="nonsense" value="3"/><PARAM id="drift" value="12"/>)")), false,
           [] (HookedProcessor& q)
