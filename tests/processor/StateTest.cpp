@@ -268,7 +268,7 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
         q.setCurrentProgram (2);
         setPlain (q, "drift", 33.0f);
         const auto before = q.makeStateSnapshot();
-        const auto loadsBefore = q.extraLoads;
+        const int loadsBefore = q.extraLoads.load();
 
         load (q, c.blob);
         pump (5);
@@ -276,12 +276,12 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
         if (c.ignored)
         {
             EXPECT_TRUE (lumora::statesEquivalent (before, q.makeStateSnapshot()));
-            EXPECT_EQ (q.extraLoads, loadsBefore);
+            EXPECT_EQ (q.extraLoads.load(), loadsBefore);
             EXPECT_EQ (q.getCurrentProgram(), 2);
         }
         else
         {
-            EXPECT_EQ (q.extraLoads, loadsBefore + 1);
+            EXPECT_EQ (q.extraLoads.load(), loadsBefore + 1);
         }
         if (c.check)
             c.check (q);

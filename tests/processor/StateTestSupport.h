@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -28,21 +29,29 @@ public:
     void prepareToPlay (double, int) override {}
     void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
 
-    void saveExtraState (juce::ValueTree& extra) override { extra.setProperty ("source", source, nullptr); }
+    // The hooks run on whichever thread saves or loads, as the product's do: they lock.
+    void saveExtraState (juce::ValueTree& extra) override
+    {
+        const juce::ScopedLock lock (sourceLock);
+        extra.setProperty ("source", source, nullptr);
+    }
     void loadExtraState (const juce::ValueTree& extra) override
     {
+        const juce::ScopedLock lock (sourceLock);
         ++extraLoads;
         source = extra.getProperty ("source", "none").toString();
     }
     void pickRandomSource (int slot, juce::Random& r) override
     {
+        const juce::ScopedLock lock (sourceLock);
         lastDiceSlot = slot;
         source = "builtin:" + juce::String (r.nextInt (8));
     }
     void applyProgramExtras (int programIndex) override { programExtras.add (programIndex); }
 
+    juce::CriticalSection sourceLock;
     juce::String source { "none" };
-    int extraLoads = 0;
+    std::atomic<int> extraLoads { 0 };
     int lastDiceSlot = -1;
     juce::Array<int> programExtras;
 };
