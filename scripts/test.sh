@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole suite: unit and outside tests, then the stress tests under
-# ThreadSanitizer and AddressSanitizer, then each fuzzer for a bounded time.
+# Builds everything and runs the whole suite: unit tests and the tests through the built VST3,
+# then the stress tests under ThreadSanitizer and AddressSanitizer, then each fuzzer for a
+# bounded time.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -8,16 +9,29 @@ bash "$ROOT/scripts/setup.sh"
 
 configure "$BUILD" -DHALCYRA_BUILD_TESTS=ON -DHALCYRA_BUILD_BENCH=ON
 cmake --build "$BUILD" -j "$JOBS"
-
-export HOME_BEFORE_TESTS="$HOME"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
 
-for sanitizer in thread address; do
-    dir="$BUILD-$sanitizer"
-    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_SANITIZE="$sanitizer" \
-        -DHALCYRA_BUILD_TESTS=ON -DHALCYRA_BUILD_BENCH=OFF
-    cmake --build "$dir" -j "$JOBS" --target halcyra_processor_tests
-    echo "Stress tests under the $sanitizer sanitizer"
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ASAN_OPTIONS="detect_leaks=0" \
-        "$dir/tests/halcyra_processor_tests" --gtest_filter='Stress*'
+# ThreadSanitizer: the stress tests only.
+tsan="$BUILD-thread"
+configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_SANITIZE=thread -DHALCYRA_BUILD_BENCH=OFF
+cmake --build "$tsan" -j "$JOBS" --target halcyra_processor_tests
+echo "Stress tests under ThreadSanitizer"
+TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/halcyra_processor_tests" --gtest_filter='Stress*'
+
+# AddressSanitizer with clang: the stress tests again, and the fuzzers.
+asan="$BUILD-address"
+configure "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DHALCYRA_FUZZ=ON -DHALCYRA_BUILD_BENCH=OFF
+cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer preset_fuzzer
+echo "Stress tests under AddressSanitizer"
+ASAN_OPTIONS="detect_leaks=0" "$asan/tests/halcyra_processor_tests" --gtest_filter='Stress*'
+
+fuzz_seconds="${HALCYRA_FUZZ_SECONDS:-30}"
+for fuzzer in state_fuzzer preset_fuzzer; do
+    corpus="$(mktemp -d)"
+    echo "Fuzzing $fuzzer for ${fuzz_seconds} s"
+    HOME="$corpus" ASAN_OPTIONS="detect_leaks=0" "$asan/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" \
+        -timeout=5 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 \
+        "$corpus" "$ROOT/fuzz/seeds" 2>&1 | tail -n 20
+    rm -rf "$corpus"
 done
