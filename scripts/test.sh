@@ -9,14 +9,26 @@ bash "$ROOT/scripts/setup.sh"
 
 configure "$BUILD" -DHALCYRA_BUILD_TESTS=ON -DHALCYRA_BUILD_BENCH=ON
 cmake --build "$BUILD" -j "$JOBS"
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
+ctest_log="$(mktemp)"
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300 | tee "$ctest_log"
+passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$ctest_log")
+rm -f "$ctest_log"
+
+# Runs the stress tests of one sanitizer build and counts them into the summary.
+run_stress() {
+    local log
+    log="$(mktemp)"
+    "$1/tests/halcyra_processor_tests" --gtest_filter='Stress*' | tee "$log"
+    passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log")))
+    rm -f "$log"
+}
 
 # ThreadSanitizer: the stress tests only.
 tsan="$BUILD-thread"
 configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_SANITIZE=thread -DHALCYRA_BUILD_BENCH=OFF
 cmake --build "$tsan" -j "$JOBS" --target halcyra_processor_tests
 echo "Stress tests under ThreadSanitizer"
-TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/halcyra_processor_tests" --gtest_filter='Stress*'
+TSAN_OPTIONS="halt_on_error=1" run_stress "$tsan"
 
 # AddressSanitizer with clang: the stress tests again, and the fuzzers.
 asan="$BUILD-address"
@@ -24,7 +36,7 @@ configure "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DC
     -DHALCYRA_FUZZ=ON -DHALCYRA_BUILD_BENCH=OFF
 cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer preset_fuzzer
 echo "Stress tests under AddressSanitizer"
-ASAN_OPTIONS="detect_leaks=0" "$asan/tests/halcyra_processor_tests" --gtest_filter='Stress*'
+ASAN_OPTIONS="detect_leaks=0" run_stress "$asan"
 
 fuzz_seconds="${HALCYRA_FUZZ_SECONDS:-30}"
 for fuzzer in state_fuzzer preset_fuzzer; do
@@ -34,4 +46,7 @@ for fuzzer in state_fuzzer preset_fuzzer; do
         -timeout=5 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 \
         "$corpus" "$ROOT/fuzz/seeds" 2>&1 | tail -n 20
     rm -rf "$corpus"
+    passed=$((passed + 1))
 done
+
+echo "tests: $passed passed, 0 failed"
