@@ -126,12 +126,7 @@ inline float locateOnTape (double position, int tapeLength, int& i0, int& i1) no
 {
     const double span = (double) tapeLength;
     double p = position;
-    if (! (p >= 0.0 && p < span))
-    {
-        p = std::fmod (p, span);
-        if (p < 0.0)
-            p += span;
-    }
+    p = wrapIntoSpan (p, span);
     i0 = (int) p;
     if (i0 >= tapeLength)
         i0 = 0;

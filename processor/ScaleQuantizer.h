@@ -28,6 +28,22 @@ inline bool inScale (int note, int key, uint16_t mask) noexcept
 // The nearest note of the scale; two scale notes equally far from x resolve to the lower one.
 int quantizeToScale (float x, int key, int scale) noexcept;
 
+// position wrapped into 0 .. span, bit for bit what fmod and one added span give. A position up
+// to one span outside needs no fmod: within [span, 2 span) the subtraction is exact.
+inline double wrapIntoSpan (double position, double span) noexcept
+{
+    if (position >= 0.0 && position < span)
+        return position;
+    if (position >= span && position < 2.0 * span)
+        return position - span;
+    if (position < 0.0 && position >= -span)
+        return position + span;
+    double p = std::fmod (position, span);
+    if (p < 0.0)
+        p += span;
+    return p;
+}
+
 // Where a cubic read lands: the frame below the position and the fraction above it.
 struct CubicPosition
 {
@@ -39,13 +55,7 @@ struct CubicPosition
 // so the common case skips it.
 inline CubicPosition locateCubic (double position, int numFrames) noexcept
 {
-    double a = position;
-    if (! (a >= 0.0 && a < (double) numFrames))
-    {
-        a = std::fmod (position, (double) numFrames);
-        if (a < 0.0)
-            a += numFrames;
-    }
+    const double a = wrapIntoSpan (position, (double) numFrames);
     const int b = (int) a;
     return { b, (float) (a - b) };
 }
