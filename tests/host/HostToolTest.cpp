@@ -1,6 +1,7 @@
 // The host tool's own pieces: the block loop, the phrase notation, MIDI files and WAV output.
 
 #include "HostTestSupport.h"
+#include "StubProcessor.h"
 
 #include <cmath>
 #include <vector>
@@ -9,11 +10,11 @@ namespace
 {
 
 // Writes each sample's absolute index into channel 0 and remembers where every event arrived.
-class RecordingProcessor : public juce::AudioProcessor
+class RecordingProcessor : public halcyra_test::StubProcessor
 {
 public:
     RecordingProcessor()
-        : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+        : StubProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
 
     struct Arrival { juce::int64 sample; int note; bool on; };
     std::vector<Arrival> arrivals;
@@ -36,22 +37,6 @@ public:
         done += buffer.getNumSamples();
         blockLengths.push_back (buffer.getNumSamples());
     }
-
-    const juce::String getName() const override { return "recorder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     juce::int64 done = 0;

@@ -2,6 +2,7 @@
 
 #include "processor/BaseProcessor.h"
 #include "processor/ProductParameters.h"
+#include "StubProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,29 +25,12 @@ public:
 };
 
 // The least processor that owns a parameter tree over a given layout.
-struct LayoutHolder : juce::AudioProcessor
+struct LayoutHolder : StubProcessor
 {
     explicit LayoutHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout)
         : tree (*this, nullptr, "T", std::move (layout))
     {
     }
-
-    const juce::String getName() const override { return "holder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 };
