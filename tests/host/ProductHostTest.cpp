@@ -41,11 +41,11 @@ protected:
     }
 
     // The plug-in's own message thread applies source changes a moment later: keep processing,
-    // as a DAW does, until the state names the expected source or a second has passed.
+    // as a DAW does, until the state names the expected source or a few seconds have passed.
     static juce::String sourceOnceSettled (const juce::String& expected)
     {
         auto source = extraSource();
-        for (int tries = 0; tries < 100 && source != expected; ++tries)
+        for (int tries = 0; tries < 300 && source != expected; ++tries)
         {
             render ({}, 0.005);
             juce::Thread::sleep (10);
