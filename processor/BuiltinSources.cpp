@@ -1,5 +1,7 @@
 #include "BuiltinSources.h"
 
+#include "StateVariableFilter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,32 +79,16 @@ struct OnePole
     float a, y = 0.0f;
 };
 
-// Trapezoidal state-variable filter, band-pass output.
+// The shared state-variable filter's band-pass output, tuned at the synthesis rate.
 struct BandPass
 {
     BandPass() = default;
     BandPass (float hz, float damping) { tune (hz, damping); }
 
-    void tune (float hz, float damping) noexcept
-    {
-        const float f = std::min (23040.0f, std::max (10.0f, hz));
-        const float g = std::tan (kPi * f / kRate);
-        a1 = 1.0f / (1.0f + g * (g + damping));
-        a2 = g * a1;
-        a3 = g * a2;
-    }
+    void tune (float hz, float damping) noexcept { filter.setCutoff (hz, kRate, damping); }
+    float process (float x) noexcept { return filter.processBandPass (x); }
 
-    float process (float x) noexcept
-    {
-        const float d = x - c2;
-        const float b = a1 * c1 + a2 * d;
-        const float l = c2 + a2 * c1 + a3 * d;
-        c1 = 2.0f * b - c1;
-        c2 = 2.0f * l - c2;
-        return b;
-    }
-
-    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, c1 = 0.0f, c2 = 0.0f;
+    sampler_halcyra::StateVariableFilter filter;
 };
 
 // Sawtooth with a polynomial correction at the wrap.

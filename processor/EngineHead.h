@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GrainSlot.h"
-#include "StateVariableLowPass.h"
+#include "StateVariableFilter.h"
 
 #include <array>
 
@@ -16,7 +16,7 @@ struct EngineHead
     static constexpr int kSlots = 3;
 
     std::array<GrainSlot, kSlots> slots;
-    StateVariableLowPass filterLeft, filterRight;
+    StateVariableFilter filterLeft, filterRight;
     bool filterOn = false;
     float positionOffset = 0.0f;
     float pitchDrift = 0.0f;

@@ -75,7 +75,7 @@ struct VoiceBlock
     float* replayRight;
     bool replays[kNumHeads];
     bool filterWanted[kNumHeads];
-    StateVariableLowPass headFilter[kNumHeads];
+    StateVariableFilter headFilter[kNumHeads];
     const float* sourceLeft;
     const float* sourceRight;
     int sourceFrames;

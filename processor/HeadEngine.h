@@ -4,7 +4,7 @@
 #include "FdnReverb.h"
 #include "SampleData.h"
 #include "Settings.h"
-#include "StateVariableLowPass.h"
+#include "StateVariableFilter.h"
 #include "VaryEngine.h"
 
 #include <array>
@@ -80,7 +80,7 @@ public:
     uint32_t voiceSeed = 0x5EED1234u;
     std::vector<float> recordLeft, recordRight, replayLeft, replayRight;
     std::array<double, kNumHeads> travelPositions {};
-    std::array<StateVariableLowPass, 2> toneFilters;
+    std::array<StateVariableFilter, 2> toneFilters;
     std::array<OnePole, 2> erosionFilters;
     std::array<OnePole, 2> dcBlockers;
     FdnReverb reverb;

@@ -6,10 +6,10 @@
 namespace sampler_halcyra
 {
 
-/*  Trapezoidal state-variable low-pass, one channel. Coefficients are set by the owner at its
+/*  Trapezoidal state-variable filter, one channel, with low-pass and band-pass outputs. Coefficients are set by the owner at its
     own control rate; process runs per sample. Audio thread only.
 */
-struct StateVariableLowPass
+struct StateVariableFilter
 {
     float g = 0.0f, k = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     float ic1eq = 0.0f, ic2eq = 0.0f;
@@ -24,7 +24,7 @@ struct StateVariableLowPass
         a3 = g * a2;
     }
 
-    void copyCoefficients (const StateVariableLowPass& other) noexcept
+    void copyCoefficients (const StateVariableFilter& other) noexcept
     {
         g = other.g;
         k = other.k;
@@ -35,14 +35,29 @@ struct StateVariableLowPass
 
     void clear() noexcept { ic1eq = ic2eq = 0.0f; }
 
+    // Low-pass output.
     float process (float x) noexcept
     {
+        float band, low;
+        step (x, band, low);
+        return low;
+    }
+
+    float processBandPass (float x) noexcept
+    {
+        float band, low;
+        step (x, band, low);
+        return band;
+    }
+
+private:
+    void step (float x, float& band, float& low) noexcept
+    {
         const float t = x - ic2eq;
-        const float band = a1 * ic1eq + a2 * t;
-        const float low = ic2eq + a2 * ic1eq + a3 * t;
+        band = a1 * ic1eq + a2 * t;
+        low = ic2eq + a2 * ic1eq + a3 * t;
         ic1eq = 2.0f * band - ic1eq;
         ic2eq = 2.0f * low - ic2eq;
-        return low;
     }
 };
 
