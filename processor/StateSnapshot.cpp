@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace lumora
 {
@@ -109,6 +112,29 @@ double numberOf (const juce::var& v)
     return v.isVoid() ? 0.0 : (double) v;
 }
 
+// The parser keeps every copy of a repeated attribute. Lookups read the first, but a tree made
+// from the element would write the last, so a saved state would not load back as it played:
+// keep the first copy only, everywhere in the document.
+void dropRepeatedAttributes (juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes();
+    std::unordered_set<juce::String> seen;
+    std::vector<std::pair<juce::String, juce::String>> firsts;
+    for (int i = 0; i < count; ++i)
+        if (seen.insert (element.getAttributeName (i)).second)
+            firsts.emplace_back (element.getAttributeName (i), element.getAttributeValue (i));
+
+    if ((int) firsts.size() != count)
+    {
+        element.removeAllAttributes();
+        for (const auto& [name, value] : firsts)
+            element.setAttribute (name, value);
+    }
+
+    for (auto* child : element.getChildIterator())
+        dropRepeatedAttributes (*child);
+}
+
 bool childrenEquivalent (const juce::ValueTree& a, const juce::ValueTree& b, const char* type)
 {
     const auto ca = a.getChildWithName (type);
@@ -161,7 +187,10 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 {
     if (! isPlainShallowXml (text.toRawUTF8()))
         return {};
-    return juce::parseXML (text);
+    auto xml = juce::parseXML (text);
+    if (xml != nullptr)
+        dropRepeatedAttributes (*xml);
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> readStateBinary (const void* data, int sizeInBytes)

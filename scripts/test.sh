@@ -38,14 +38,31 @@ cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer p
 echo "Stress tests under AddressSanitizer"
 ASAN_OPTIONS="detect_leaks=0" run_stress "$asan"
 
-fuzz_seconds="${HALCYRA_FUZZ_SECONDS:-30}"
+# The fuzzers start from the seeds (which keep every input that once found a fault) with a
+# fixed random seed and run count, so a given commit fuzzes the same inputs on every machine;
+# HALCYRA_FUZZ_RUNS and HALCYRA_FUZZ_SEED explore further.
+fuzz_runs="${HALCYRA_FUZZ_RUNS:-6000}"
+fuzz_seed="${HALCYRA_FUZZ_SEED:-1}"
 for fuzzer in state_fuzzer preset_fuzzer; do
     corpus="$(mktemp -d)"
-    echo "Fuzzing $fuzzer for ${fuzz_seconds} s"
-    HOME="$corpus" ASAN_OPTIONS="detect_leaks=0" "$asan/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" \
-        -timeout=5 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 \
-        "$corpus" "$ROOT/fuzz/seeds" 2>&1 | tail -n 20
-    rm -rf "$corpus"
+    artifacts="$(mktemp -d)"
+    home="$(mktemp -d)"
+    echo "Fuzzing $fuzzer: $fuzz_runs runs from seed $fuzz_seed"
+    set +e
+    HOME="$home" ASAN_OPTIONS="detect_leaks=0" "$asan/fuzz/$fuzzer" -seed="$fuzz_seed" -runs="$fuzz_runs" \
+        -max_total_time=300 -timeout=5 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "$corpus" "$ROOT/fuzz/seeds" 2>&1 | tail -n 20
+    status=${PIPESTATUS[0]}
+    set -e
+    if [ "$status" -ne 0 ]; then
+        for input in "$artifacts"/*; do
+            [ -f "$input" ] || continue
+            echo "$fuzzer failed on this input (base64):"
+            base64 -w 76 "$input"
+        done
+        exit "$status"
+    fi
+    rm -rf "$artifacts" "$corpus" "$home"
     passed=$((passed + 1))
 done
 

@@ -221,6 +221,19 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
                   extras += c.hasType ("EXTRA") ? 1 : 0;
               EXPECT_EQ (extras, 1);
           } },
+        { "repeated attributes: first wins, and saves as it plays",
+          blobOf (params (R"(<PARAM id="drift" value="12" value="77"/><EXTRA source="a" source="b"/><X id="" value="" value="4"/>)")), false,
+          [] (HookedProcessor& q)
+          {
+              EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
+              EXPECT_EQ (q.source, "a");
+              const auto loaded = q.makeStateSnapshot();
+              juce::MemoryBlock saved;
+              q.getStateInformation (saved);
+              HookedProcessor fresh;
+              load (fresh, saved);
+              EXPECT_TRUE (lumora::statesEquivalent (loaded, fresh.makeStateSnapshot()));
+          } },
         { "unknown ids dropped", blobOf (params (R"(<PARAM id="nonsense" value="3"/><PARAM id="drift" value="12"/>)")), false,
           [] (HookedProcessor& q)
           {
