@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace lumora
 {
@@ -32,9 +33,9 @@ float normalisedFrom (const juce::RangedAudioParameter& parameter, float plain)
 }
 
 // The loaded tree made ready to go live: the tree pushes listed values straight into the
-// parameters, so every "PARAM" value is cleaned first, and later duplicates (of a "PARAM" id,
-// of "EXTRA", of "VARY") and unknown "PARAM" ids are dropped so that the tree, the parameters
-// and later snapshots agree.
+// parameters, so every "PARAM" value is cleaned first, and later duplicates (of any child's
+// id, of "EXTRA", of "VARY") and unknown "PARAM" ids are dropped so that the tree, the
+// parameters and later snapshots agree.
 // Fills unlisted with the parameters that the loaded tree does not list.
 juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
                                   const std::vector<juce::RangedAudioParameter*>& parameters,
@@ -45,6 +46,7 @@ juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
         indexOfId.emplace (parameters[p]->getParameterID(), p);
 
     std::vector<bool> listed (parameters.size(), false);
+    std::unordered_set<juce::String> seenIds;
     bool haveExtra = false, haveVary = false;
     std::vector<juce::ValueTree> kept;
     kept.reserve ((size_t) loaded.getNumChildren());
@@ -62,7 +64,11 @@ juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
 
         if (child.hasProperty (idKey))
         {
-            const auto found = indexOfId.find (child.getProperty (idKey).toString());
+            const auto id = child.getProperty (idKey).toString();
+            if (! seenIds.insert (id).second)
+                continue;
+
+            const auto found = indexOfId.find (id);
             if (found == indexOfId.end())
             {
                 if (child.hasType ("PARAM"))
@@ -70,8 +76,6 @@ juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
             }
             else
             {
-                if (listed[found->second])
-                    continue;
                 listed[found->second] = true;
                 if (child.hasProperty (valueKey))
                     child.setProperty (valueKey, (double) plainValueFrom (*parameters[found->second], child.getProperty (valueKey)), nullptr);

@@ -26,6 +26,72 @@ bool startsWith (const char* p, const char* prefix) noexcept
     return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
 }
 
+// True when every numeric character reference ("&#" digits ";" or "&#x" hex digits ";") is
+// well formed and names a character that can be encoded. The parser steps past the end of the
+// text on "&#x" with no digits before the end, and turns other malformed references into
+// characters that no encoder can write back.
+bool hasOnlySoundCharacterReferences (const char* p) noexcept
+{
+    while ((p = std::strstr (p, "&#")) != nullptr)
+    {
+        p += 2;
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+
+        juce::uint32 code = 0;
+        int digits = 0;
+        for (;; ++p, ++digits)
+        {
+            const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
+                                  : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+            if (digit < 0)
+                break;
+            if (digits == 7)
+                return false;
+            code = code * (hex ? 16u : 10u) + (juce::uint32) digit;
+        }
+
+        if (digits == 0 || *p != ';' || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+// True for well-formed UTF-8 up to the first zero byte or the end: no overlong forms, no
+// surrogates, nothing past U+10FFFF. Only on such text do the string class's byte count (which
+// decodes) and its copy (which does not) agree; an overlong form makes the copy overrun.
+bool isStrictUtf8 (const unsigned char* p, size_t length) noexcept
+{
+    const auto* end = p + length;
+    while (p < end && *p != 0)
+    {
+        const juce::uint32 lead = *p++;
+        if (lead < 0x80)
+            continue;
+
+        int extra;
+        juce::uint32 code, smallest;
+        if ((lead & 0xE0) == 0xC0)      { extra = 1; code = lead & 0x1F; smallest = 0x80; }
+        else if ((lead & 0xF0) == 0xE0) { extra = 2; code = lead & 0x0F; smallest = 0x800; }
+        else if ((lead & 0xF8) == 0xF0) { extra = 3; code = lead & 0x07; smallest = 0x10000; }
+        else                            return false;
+
+        if (end - p < extra)
+            return false;
+        for (int i = 0; i < extra; ++i, ++p)
+        {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (*p & 0x3Fu);
+        }
+
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
 // Walks the text the way the parser nests elements, for text as our own writer makes it:
 // comments are skipped, quoted attribute values are skipped inside tags, and "/>" closes only
 // inside a tag. Rejects what the writer never makes and the parser mishandles: a "<" inside a
@@ -185,7 +251,7 @@ bool statesEquivalent (const juce::ValueTree& a, const juce::ValueTree& b)
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 {
-    if (! isPlainShallowXml (text.toRawUTF8()))
+    if (! isPlainShallowXml (text.toRawUTF8()) || ! hasOnlySoundCharacterReferences (text.toRawUTF8()))
         return {};
     auto xml = juce::parseXML (text);
     if (xml != nullptr)
@@ -213,7 +279,7 @@ std::unique_ptr<juce::XmlElement> readStateBinary (const void* data, int sizeInB
     text.append ("", 1);
     const auto* utf8 = static_cast<const char*> (text.getData());
 
-    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) length))
+    if (! isStrictUtf8 (reinterpret_cast<const unsigned char*> (utf8), length))
         return {};
 
     return parseOutsideXml (juce::String (juce::CharPointer_UTF8 (utf8)));

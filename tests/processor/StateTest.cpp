@@ -169,6 +169,15 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
     juce::MemoryBlock invalidUtf8 = blobOf (params (R"(<PARAM id="drift" value="1"/>)"));
     static_cast<char*> (invalidUtf8.getData())[20] = (char) 0xFF;
 
+    // U+007F written in two bytes: the string class counts one byte for it but copies two.
+    juce::MemoryBlock overlongUtf8 = blobOf (params (R"(<PARAM id="drift" value="1"/>)", " presetName=\"??\""));
+    {
+        auto* text = static_cast<char*> (overlongUtf8.getData());
+        auto* marks = std::strstr (text + 8, "??");
+        marks[0] = (char) 0xC1;
+        marks[1] = (char) 0xBF;
+    }
+
     struct Case
     {
         const char* name;
@@ -197,6 +206,16 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
         { "document type", blobOf (header + R"(<!DOCTYPE x [<!ENTITY a "&a;&a;">]><PARAMS><PARAM id="drift" value="&a;"/></PARAMS>)"), true, {} },
         { "invalid utf-8", invalidUtf8, true, {} },
         { "instruction before text", blobOf (params ("<?pi?> text")), true, {} },
+        { "overlong utf-8", overlongUtf8, true, {} },
+        { "hex reference cut by the end", blobOf (header + R"(<PARAMS presetName="&#x)"), true, {} },
+        { "references naming no character", blobOf (params (R"(<PARAM id="drift" value="&#xD800;&#0;&#1114112;&#x;"/>)")), true, {} },
+        { "sound references load",
+          blobOf (params (R"(<PARAM id="drift" value="&#49;&#x32;"/>)", R"( presetName="a&#10;b")")), false,
+          [] (HookedProcessor& q)
+          {
+              EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
+              EXPECT_EQ (q.getPresetName(), "a\nb");
+          } },
         { "duplicate ids: first wins",
           blobOf (params (R"(<PARAM id="drift" value="12"/><PARAM id="drift" value="77"/>)")), false,
           [] (HookedProcessor& q)
@@ -221,8 +240,9 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
                   extras += c.hasType ("EXTRA") ? 1 : 0;
               EXPECT_EQ (extras, 1);
           } },
-        { "repeated attributes: first wins, and saves as it plays",
-          blobOf (params (R"(<PARAM id="drift" value="12" value="77"/><EXTRA source="a" source="b"/><X id="" value="" value="4"/>)")), false,
+        { "repeated attributes and ids: first wins, and saves as it plays",
+          blobOf (params (R"(<PARAM id="drift" value="12" value="77"/><EXTRA source="a" source="b"/><X id="" value="" value="4"/>)"
+                          R"(<Y id="other"/><Y id="other" value="3"/>)")), false,
           [] (HookedProcessor& q)
           {
               EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
