@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TempHome.h"
 #include "processor/SampleData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,39 +14,6 @@
 
 namespace halcyra_test
 {
-
-// Points HOME at a fresh temporary folder (so Documents is inside it) and restores it after.
-class TempHome
-{
-public:
-    TempHome()
-    {
-        folder = juce::File::createTempFile ("home");
-        folder.createDirectory();
-        saved = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
-        savedDocuments = std::getenv ("XDG_DOCUMENTS_DIR") != nullptr ? std::getenv ("XDG_DOCUMENTS_DIR") : "";
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_DOCUMENTS_DIR");
-    }
-
-    ~TempHome()
-    {
-        setenv ("HOME", saved.c_str(), 1);
-        if (! savedDocuments.empty())
-            setenv ("XDG_DOCUMENTS_DIR", savedDocuments.c_str(), 1);
-        folder.deleteRecursively();
-    }
-
-    juce::File libraryFolder() const
-    {
-        return folder.getChildFile ("Documents/Quillmere/Library/Sampler Halcyra");
-    }
-
-    juce::File folder;
-
-private:
-    std::string saved, savedDocuments;
-};
 
 // Writes frames of a quiet ramp-and-sine signal through one of JUCE's writers.
 inline bool writeAudioFile (const juce::File& file, juce::AudioFormat& format, int channels,

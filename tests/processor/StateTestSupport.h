@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TempHome.h"
 #include "TestProcessors.h"
 #include "processor/FactoryPresets.h"
 #include "processor/SamplerHalcyraProcessor.h"
@@ -126,33 +127,5 @@ inline void load (lumora::BaseProcessor& p, const juce::MemoryBlock& blob)
 {
     p.setStateInformation (blob.getData(), (int) blob.getSize());
 }
-
-// Points HOME (and so the Documents folder) at a fresh temporary folder for one test.
-struct TempHome
-{
-    TempHome()
-    {
-        if (const char* old = std::getenv ("HOME"))
-            oldHome = old;
-        if (const char* docs = std::getenv ("XDG_DOCUMENTS_DIR"))
-            oldDocs = docs;
-        folder = juce::File::createTempFile ("home");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_DOCUMENTS_DIR");
-    }
-
-    ~TempHome()
-    {
-        if (oldHome.isNotEmpty())
-            setenv ("HOME", oldHome.toRawUTF8(), 1);
-        if (oldDocs.isNotEmpty())
-            setenv ("XDG_DOCUMENTS_DIR", oldDocs.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    juce::File folder;
-    juce::String oldHome, oldDocs;
-};
 
 } // namespace halcyra_test
