@@ -51,7 +51,7 @@ for fuzzer in state_fuzzer preset_fuzzer; do
     set +e
     HOME="$home" ASAN_OPTIONS="detect_leaks=0" "$asan/fuzz/$fuzzer" -seed="$fuzz_seed" -runs="$fuzz_runs" \
         -max_total_time=300 -timeout=5 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 \
-        -dict="$ROOT/fuzz/xml.dict" -artifact_prefix="$artifacts/" "$corpus" "$ROOT/fuzz/seeds" 2>&1 | tail -n 20
+        -dict="$ROOT/fuzz/xml.dict" -artifact_prefix="$artifacts/" "$corpus" "$ROOT/fuzz/seeds" 2>&1 | grep -v "# Uses:" | tail -n 12
     status=${PIPESTATUS[0]}
     set -e
     if [ "$status" -ne 0 ]; then
