@@ -1,6 +1,6 @@
 // Synthesis time of each built-in source, bypassing the process-wide cache. Source 0 is made
 // while a host scans the plug-in, so every source must stay well under a second.
-#include "processor/BuiltinSources.h"
+#include "processor/sources/BuiltinSources.h"
 
 #include <benchmark/benchmark.h>
 

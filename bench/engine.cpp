@@ -5,7 +5,7 @@
 // "rtf" is seconds of audio per second of CPU on one core; "head_sample_time" the cost of one
 // head for one sample.
 
-#include "processor/HeadEngine.h"
+#include "processor/engine/HeadEngine.h"
 
 #include <benchmark/benchmark.h>
 

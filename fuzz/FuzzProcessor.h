@@ -1,9 +1,9 @@
 #pragma once
 
-#include "processor/BaseProcessor.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ProductParameters.h"
-#include "processor/StateSnapshot.h"
+#include "processor/state/BaseProcessor.h"
+#include "processor/state/StateSnapshot.h"
 
 #include <cstdint>
 

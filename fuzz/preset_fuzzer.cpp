@@ -1,7 +1,7 @@
 // libFuzzer target: preset files into loadUserPreset; whatever loads must save as a preset and
 // load back to the same sound.
 #include "FuzzProcessor.h"
-#include "processor/UserPresets.h"
+#include "processor/state/UserPresets.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "FactoryPresets.h"
+#include "processor/FactoryPresets.h"
 
-#include "ProductParameters.h"
+#include "processor/ProductParameters.h"
 
 namespace sampler_halcyra
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseProcessor.h"
+#include "processor/state/BaseProcessor.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ProductParameters.h"
+#include "processor/ProductParameters.h"
 
 #include <limits>
 

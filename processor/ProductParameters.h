@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterHelpers.h"
+#include "processor/state/ParameterHelpers.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "SamplerHalcyraProcessor.h"
+#include "processor/SamplerHalcyraProcessor.h"
 
-#include "BuiltinSources.h"
-#include "FactoryPresets.h"
+#include "processor/FactoryPresets.h"
+#include "processor/sources/BuiltinSources.h"
 
 namespace sampler_halcyra
 {

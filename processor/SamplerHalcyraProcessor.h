@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BaseProcessor.h"
-#include "HeadEngine.h"
-#include "ProductParameters.h"
-#include "Settings.h"
-#include "SourcePicker.h"
-#include "ViewSnapshot.h"
+#include "processor/engine/HeadEngine.h"
+#include "processor/engine/Settings.h"
+#include "processor/engine/ViewSnapshot.h"
+#include "processor/ProductParameters.h"
+#include "processor/sources/SourcePicker.h"
+#include "processor/state/BaseProcessor.h"
 
 #include <array>
 #include <atomic>

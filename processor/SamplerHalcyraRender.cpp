@@ -1,4 +1,4 @@
-#include "SamplerHalcyraProcessor.h"
+#include "processor/SamplerHalcyraProcessor.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "processor/BuiltinSources.h"
+#include "processor/sources/BuiltinSources.h"
 
 #include <gtest/gtest.h>
 

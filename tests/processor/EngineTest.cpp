@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "processor/ScaleQuantizer.h"
+#include "processor/engine/ScaleQuantizer.h"
 
 #include <gtest/gtest.h>
 

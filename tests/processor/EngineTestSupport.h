@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/HeadEngine.h"
+#include "processor/engine/HeadEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,5 +1,5 @@
-#include "processor/ParameterHelpers.h"
 #include "processor/ProductParameters.h"
+#include "processor/state/ParameterHelpers.h"
 #include "TestProcessors.h"
 
 #include <gtest/gtest.h>

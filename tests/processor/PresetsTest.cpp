@@ -1,5 +1,5 @@
+#include "processor/state/UserPresets.h"
 #include "StateTestSupport.h"
-#include "processor/UserPresets.h"
 
 #include <unistd.h>
 

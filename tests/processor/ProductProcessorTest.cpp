@@ -1,5 +1,5 @@
-#include "processor/BuiltinSources.h"
 #include "processor/SamplerHalcyraProcessor.h"
+#include "processor/sources/BuiltinSources.h"
 #include "TestProcessors.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "processor/FdnReverb.h"
+#include "processor/engine/FdnReverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

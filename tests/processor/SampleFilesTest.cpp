@@ -1,9 +1,9 @@
 #include "SampleTestHelpers.h"
 #include "TestProcessors.h"
 
-#include "processor/BuiltinSources.h"
-#include "processor/SampleLoader.h"
-#include "processor/SourcePicker.h"
+#include "processor/sources/BuiltinSources.h"
+#include "processor/sources/SampleLoader.h"
+#include "processor/sources/SourcePicker.h"
 
 #include <climits>
 

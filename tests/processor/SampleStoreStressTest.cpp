@@ -1,4 +1,4 @@
-#include "processor/SampleStore.h"
+#include "processor/sources/SampleStore.h"
 
 #include <gtest/gtest.h>
 

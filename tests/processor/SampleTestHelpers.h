@@ -1,7 +1,7 @@
 #pragma once
 
+#include "processor/sources/SampleData.h"
 #include "TempHome.h"
-#include "processor/SampleData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

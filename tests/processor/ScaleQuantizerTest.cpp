@@ -1,4 +1,4 @@
-#include "processor/ScaleQuantizer.h"
+#include "processor/engine/ScaleQuantizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "SampleTestHelpers.h"
 #include "TestProcessors.h"
 
-#include "processor/BuiltinSources.h"
-#include "processor/SourcePicker.h"
+#include "processor/sources/BuiltinSources.h"
+#include "processor/sources/SourcePicker.h"
 
 #include <thread>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "TempHome.h"
-#include "TestProcessors.h"
 #include "processor/FactoryPresets.h"
 #include "processor/SamplerHalcyraProcessor.h"
-#include "processor/StateSnapshot.h"
+#include "processor/state/StateSnapshot.h"
+#include "TempHome.h"
+#include "TestProcessors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/BaseProcessor.h"
 #include "processor/ProductParameters.h"
+#include "processor/state/BaseProcessor.h"
 #include "StubProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

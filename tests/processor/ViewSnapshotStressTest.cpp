@@ -1,4 +1,4 @@
-#include "processor/ViewSnapshot.h"
+#include "processor/engine/ViewSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FdnReverb.h"
+#include "processor/engine/FdnReverb.h"
 
 #include <algorithm>
 #include <cmath>

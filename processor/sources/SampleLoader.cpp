@@ -1,6 +1,6 @@
-#include "SampleLoader.h"
+#include "processor/sources/SampleLoader.h"
 
-#include "Compat.h"
+#include "processor/Compat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

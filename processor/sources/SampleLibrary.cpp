@@ -1,4 +1,4 @@
-#include "SampleLibrary.h"
+#include "processor/sources/SampleLibrary.h"
 
 #include <algorithm>
 

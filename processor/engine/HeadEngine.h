@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EngineVoice.h"
-#include "FdnReverb.h"
-#include "SampleData.h"
-#include "Settings.h"
-#include "StateVariableFilter.h"
-#include "VaryEngine.h"
+#include "processor/engine/EngineVoice.h"
+#include "processor/engine/FdnReverb.h"
+#include "processor/engine/Settings.h"
+#include "processor/engine/StateVariableFilter.h"
+#include "processor/sources/SampleData.h"
+#include "processor/state/VaryEngine.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "HeadEngine.h"
+#include "processor/engine/HeadEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "EngineVoice.h"
+#include "processor/engine/EngineVoice.h"
 
-#include "HeadEngine.h"
-#include "ScaleQuantizer.h"
+#include "processor/engine/HeadEngine.h"
+#include "processor/engine/ScaleQuantizer.h"
 
 #include <algorithm>
 #include <climits>

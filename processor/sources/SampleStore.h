@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleData.h"
+#include "processor/sources/SampleData.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProductParameters.h"
+#include "processor/ProductParameters.h"
 
 #include <array>
 

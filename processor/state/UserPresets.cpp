@@ -1,7 +1,7 @@
-#include "UserPresets.h"
+#include "processor/state/UserPresets.h"
 
-#include "BaseProcessor.h"
-#include "StateSnapshot.h"
+#include "processor/state/BaseProcessor.h"
+#include "processor/state/StateSnapshot.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "StateSnapshot.h"
+#include "processor/state/StateSnapshot.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SampleStore.h"
+#include "processor/sources/SampleStore.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BaseProcessor.h"
-#include "SampleLibrary.h"
-#include "SampleStore.h"
+#include "processor/sources/SampleLibrary.h"
+#include "processor/sources/SampleStore.h"
+#include "processor/state/BaseProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

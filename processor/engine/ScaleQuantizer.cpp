@@ -1,4 +1,4 @@
-#include "ScaleQuantizer.h"
+#include "processor/engine/ScaleQuantizer.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ParameterHelpers.h"
+#include "processor/state/ParameterHelpers.h"
 
 #include <cmath>
 

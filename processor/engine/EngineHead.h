@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GrainSlot.h"
-#include "StateVariableFilter.h"
+#include "processor/engine/GrainSlot.h"
+#include "processor/engine/StateVariableFilter.h"
 
 #include <array>
 

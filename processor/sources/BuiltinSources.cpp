@@ -1,6 +1,6 @@
-#include "BuiltinSources.h"
+#include "processor/sources/BuiltinSources.h"
 
-#include "StateVariableFilter.h"
+#include "processor/engine/StateVariableFilter.h"
 
 #include <algorithm>
 #include <cmath>

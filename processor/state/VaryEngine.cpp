@@ -1,4 +1,4 @@
-#include "VaryEngine.h"
+#include "processor/state/VaryEngine.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VaryEngine.h"
+#include "processor/state/VaryEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,7 +61,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override; // defined by the editor library
+    juce::AudioProcessorEditor* createEditor() override; // defined in plugin/, which sees both sides
     bool hasEditor() const override { return true; }
     int getNumPrograms() override;
     int getCurrentProgram() override;

@@ -1,8 +1,8 @@
-#include "SourcePicker.h"
+#include "processor/sources/SourcePicker.h"
 
-#include "BuiltinSources.h"
-#include "Compat.h"
-#include "SampleLoader.h"
+#include "processor/Compat.h"
+#include "processor/sources/BuiltinSources.h"
+#include "processor/sources/SampleLoader.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,4 +1,4 @@
-#include "SampleData.h"
+#include "processor/sources/SampleData.h"
 
 namespace lumora
 {

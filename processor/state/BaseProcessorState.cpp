@@ -1,5 +1,5 @@
-#include "BaseProcessor.h"
-#include "StateSnapshot.h"
+#include "processor/state/BaseProcessor.h"
+#include "processor/state/StateSnapshot.h"
 
 #include <cmath>
 #include <unordered_map>

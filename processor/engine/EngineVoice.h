@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EngineHead.h"
-#include "Settings.h"
-#include "VaryEngine.h"
+#include "processor/engine/EngineHead.h"
+#include "processor/engine/Settings.h"
+#include "processor/state/VaryEngine.h"
 
 #include <array>
 #include <cstdint>

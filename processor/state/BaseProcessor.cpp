@@ -1,4 +1,4 @@
-#include "BaseProcessor.h"
+#include "processor/state/BaseProcessor.h"
 
 namespace lumora
 {
