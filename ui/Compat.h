@@ -1,0 +1,120 @@
+#pragma once
+
+/*  Stand-ins for what the JUCE version we build against (7.0.5) lacks. Each piece mirrors the
+    newer JUCE facility of the same name closely enough that moving up means replacing
+    `qm::compat::X` by `juce::X` and deleting the piece. Nothing else in ui/ works around a
+    JUCE version.
+
+    Threads: message thread only, like the JUCE classes they stand in for.
+*/
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace qm::compat
+{
+
+/*  Newer JUCE's juce::FontOptions: a description of a font that a juce::Font is made from.
+    Converts implicitly to juce::Font, so `juce::Font font (options)` and `g.setFont (options)`
+    read as they do there. A typeface given here is kept (the font draws with that face, its
+    own weight and slant); style flags apply only to a font looked up by name.
+*/
+class FontOptions
+{
+public:
+    FontOptions() = default;
+    explicit FontOptions (float fontHeight);
+    FontOptions (float fontHeight, int styleFlags);
+    FontOptions (const juce::String& typefaceName, float fontHeight, int styleFlags);
+    FontOptions (const juce::String& typefaceName, const juce::String& typefaceStyle, float fontHeight);
+    explicit FontOptions (const juce::Typeface::Ptr& typeface);
+
+    [[nodiscard]] FontOptions withName (const juce::String& x) const         { auto o = *this; o.name = x; return o; }
+    [[nodiscard]] FontOptions withStyle (const juce::String& x) const        { auto o = *this; o.style = x; return o; }
+    [[nodiscard]] FontOptions withStyleFlags (int x) const                   { auto o = *this; o.styleFlags = x; return o; }
+    [[nodiscard]] FontOptions withTypeface (juce::Typeface::Ptr x) const     { auto o = *this; o.typeface = std::move (x); return o; }
+    [[nodiscard]] FontOptions withHeight (float x) const                     { auto o = *this; o.height = x; o.pointHeight = -1.0f; return o; }
+    [[nodiscard]] FontOptions withPointHeight (float x) const                { auto o = *this; o.pointHeight = x; o.height = -1.0f; return o; }
+    [[nodiscard]] FontOptions withKerningFactor (float x) const              { auto o = *this; o.kerning = x; return o; }
+    [[nodiscard]] FontOptions withHorizontalScale (float x) const            { auto o = *this; o.horizontalScale = x; return o; }
+    [[nodiscard]] FontOptions withUnderline (bool x = true) const            { auto o = *this; o.underline = x; return o; }
+
+    const juce::String& getName() const noexcept                { return name; }
+    const juce::String& getStyle() const noexcept               { return style; }
+    int getStyleFlags() const noexcept                          { return styleFlags; }
+    juce::Typeface::Ptr getTypeface() const noexcept            { return typeface; }
+    float getHeight() const noexcept                            { return height; }
+    float getPointHeight() const noexcept                       { return pointHeight; }
+    float getKerningFactor() const noexcept                     { return kerning; }
+    float getHorizontalScale() const noexcept                   { return horizontalScale; }
+    bool getUnderline() const noexcept                          { return underline; }
+
+    operator juce::Font() const;
+
+private:
+    juce::String name, style;
+    int styleFlags = juce::Font::plain;
+    juce::Typeface::Ptr typeface;
+    float height = -1.0f, pointHeight = -1.0f;
+    float kerning = 0.0f, horizontalScale = 1.0f;
+    bool underline = false;
+};
+
+/*  Newer JUCE's juce::TimedCallback: a timer that calls a function instead of a virtual.
+    Stops itself on destruction.
+*/
+class TimedCallback final : private juce::Timer
+{
+public:
+    TimedCallback() = default;
+    explicit TimedCallback (std::function<void()> callbackIn) : callback (std::move (callbackIn)) {}
+    ~TimedCallback() noexcept override { stopTimer(); }
+
+    using juce::Timer::startTimer;
+    using juce::Timer::startTimerHz;
+    using juce::Timer::stopTimer;
+    using juce::Timer::isTimerRunning;
+    using juce::Timer::getTimerInterval;
+
+    std::function<void()> callback;
+
+private:
+    void timerCallback() override { if (callback) callback(); }
+
+    JUCE_DECLARE_NON_COPYABLE (TimedCallback)
+};
+
+/*  Newer JUCE's juce::VBlankAttachment with a time stamp: calls the function at each display
+    refresh of the screen the component is on, with the refresh time in seconds. 7.0.5's
+    attachment gives no time stamp, so the high-resolution clock is read when it fires. Nothing
+    fires while the component has no window peer.
+*/
+class VBlankAttachment final
+{
+public:
+    VBlankAttachment() = default;
+    VBlankAttachment (juce::Component* component, std::function<void (double timestampSeconds)> callback);
+
+    bool isEmpty() { return attachment.isEmpty(); }
+
+private:
+    juce::VBlankAttachment attachment;
+
+    JUCE_DECLARE_NON_COPYABLE (VBlankAttachment)
+};
+
+// Newer JUCE's static juce::GlyphArrangement::getStringWidth: the width of the bounding box,
+// whitespace included, of the text laid out as one line in the font.
+float getStringWidth (const juce::Font& font, const juce::String& text);
+
+/*  juce::Typeface::createSystemTypefaceFor on bytes, refusing what is not an sfnt font file
+    (TrueType 00010000 or "true", "OTTO", "ttcf"): 7.0.5 hands any bytes to FreeType, which
+    crashes on some. Null when refused or when the platform cannot make a face of them.
+*/
+juce::Typeface::Ptr createTypefaceFromMemory (const void* data, size_t size);
+
+// True when the bytes start with one of the sfnt signatures above.
+bool hasFontSignature (const void* data, size_t size) noexcept;
+
+} // namespace qm::compat
