@@ -52,11 +52,18 @@ inline constexpr int64_t kMaxSizedCopyBytes = int64_t { 160 } << 20;
 */
 const juce::Image& loadImage (const char* name, int width, int height);
 
+/*  The part of a srcWidth x srcHeight image that loadImage scales to width x height: the
+    largest centred rectangle of that aspect (sizes rounded to the nearest, ties to even;
+    offsets truncated). Empty when a size is not positive.
+*/
+juce::Rectangle<int> imageCropArea (int srcWidth, int srcHeight, int width, int height);
+
 // What the loader holds, for tests and benchmarks.
 struct ImageLoaderStats
 {
     int decodes = 0;          // decode attempts since the caches were last cleared
-    int sizedCopies = 0;
+    int copiesMade = 0;       // sized copies made since then
+    int sizedCopies = 0;      // sized copies held now
     int64_t sizedCopyBytes = 0;
 };
 
