@@ -41,13 +41,30 @@ for weight, name in [(300, "Light"), (400, "Regular"), (500, "Medium"), (600, "S
     font.flavor = None
     font.save(f"{out}/Sora-{name}.ttf")
 
+def name_static(font, family, style, weight, italic):
+    """Names an instance as the static face it now is (the variable file names its default)."""
+    names = font["name"]
+    for name_id in (1, 2, 3, 4, 6, 16, 17, 25):
+        names.removeNames(nameID=name_id)
+    full = f"{family} {style}"
+    for name_id, text in ((1, family), (2, style), (3, f"{full};static"), (4, full),
+                          (6, full.replace(" ", "-"))):
+        names.setName(text, name_id, 3, 1, 0x409)
+    os2 = font["OS/2"]
+    os2.usWeightClass = weight
+    os2.fsSelection = (os2.fsSelection & ~0b1100001) | (0b1 if italic else 0b1000000)
+    font["head"].macStyle = 0b10 if italic else 0
+
+
 archivo = f"{work}/archivo/package/files/archivo-latin-standard-%s.woff2"
-for style, axes, name in [("normal", {"wght": 400, "wdth": 100}, "Archivo-Regular"),
-                          ("normal", {"wght": 500, "wdth": 100}, "Archivo-Medium"),
-                          ("italic", {"wght": 400, "wdth": 100}, "Archivo-Italic"),
-                          ("normal", {"wght": 600, "wdth": 125}, "ArchivoExpanded-SemiBold")]:
-    font = instancer.instantiateVariableFont(TTFont(archivo % style, recalcTimestamp=False), axes)
+for file_style, axes, family, style, name in [
+        ("normal", {"wght": 400, "wdth": 100}, "Archivo", "Regular", "Archivo-Regular"),
+        ("normal", {"wght": 500, "wdth": 100}, "Archivo", "Medium", "Archivo-Medium"),
+        ("italic", {"wght": 400, "wdth": 100}, "Archivo", "Italic", "Archivo-Italic"),
+        ("normal", {"wght": 600, "wdth": 125}, "Archivo Expanded", "SemiBold", "ArchivoExpanded-SemiBold")]:
+    font = instancer.instantiateVariableFont(TTFont(archivo % file_style, recalcTimestamp=False), axes)
     font.recalcTimestamp = False
+    name_static(font, family, style, axes["wght"], file_style == "italic")
     font.flavor = None
     font.save(f"{out}/{name}.ttf")
 PYEOF

@@ -109,8 +109,8 @@ private:
 float getStringWidth (const juce::Font& font, const juce::String& text);
 
 /*  juce::Typeface::createSystemTypefaceFor on bytes, refusing what is not an sfnt font file
-    (TrueType 00010000 or "true", "OTTO", "ttcf"): 7.0.5 hands any bytes to FreeType, which
-    crashes on some. Null when refused or when the platform cannot make a face of them.
+    (TrueType 00010000 or "true", "OTTO", "ttcf") or what FreeType cannot open: 7.0.5 crashes
+    on any bytes FreeType refuses. Null when refused or when the platform makes no face of them.
 */
 juce::Typeface::Ptr createTypefaceFromMemory (const void* data, size_t size);
 
