@@ -119,7 +119,7 @@ def backdrop(w=1536, h=1024):
     surface = np.array([0.16, 0.095, 0.065])[None, None, :] * (0.25 + 1.1 * lit[:, :, None] ** 2.2) \
         * (0.8 + 0.3 * bands[:, :, None])
     rim_dist = pr - d
-    limb = np.exp(-np.clip(rim_dist, 0, None) / 6.0) * inside * lit ** 0.8 * 0.6
+    limb = np.exp(-np.clip(rim_dist, 0, None) / 6.0) * inside * lit ** 0.8 * 0.42
     atmosphere = np.exp(-np.clip(-rim_dist, 0, None) / 20.0) * (1 - inside) * lit ** 1.2
     planet_light = limb[:, :, None] * np.array([0.85, 0.50, 0.25]) \
         + atmosphere[:, :, None] * np.array([0.30, 0.16, 0.07])
