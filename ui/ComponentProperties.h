@@ -1,7 +1,9 @@
 #pragma once
 
 /*  The tags widgets carry in their component properties. Writers and readers never call each
-    other; an absent key always means the default. The key texts are fixed.
+    other; an absent key always means the default. The key texts are fixed. Like the theme
+    colours, the identifiers are inline constants: use them in functions, not in the
+    initialisers of other namespace-scope statics.
 
     Threads: message thread only, like all component access.
 */
