@@ -1,7 +1,7 @@
 // The look-and-feels: their colour ids, their font rules, the faces every widget ends up in,
 // and the drawing of sliders, combo boxes and labels.
 
-#include "KnobProbe.h"
+#include "GlyphRecorder.h"
 
 #include "ui/ComponentProperties.h"
 #include "ui/Fonts.h"
@@ -17,24 +17,6 @@ namespace
 {
 const juce::Colour accent { 0xffc9783f };
 
-// A software renderer that notes the typeface of every glyph it draws.
-class FaceRecorder : public juce::LowLevelGraphicsSoftwareRenderer
-{
-public:
-    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
-
-    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
-    {
-        const auto face = getFont().getTypefacePtr();
-        faces.insert (face.get());
-        names.insert ((face->getName() + " " + face->getStyle()).toStdString());
-        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
-    }
-
-    std::set<juce::Typeface*> faces;
-    std::set<std::string> names;
-};
-
 // Every face the library embeds.
 std::set<juce::Typeface*> embeddedFaces()
 {
@@ -46,32 +28,12 @@ std::set<juce::Typeface*> embeddedFaces()
     return faces;
 }
 
-struct Recorded
-{
-    std::set<juce::Typeface*> faces;
-    std::set<std::string> names;
-};
+using qm::test::DrawnGlyph;
+using qm::test::facesOf;
+using qm::test::faceNamesOf;
+using qm::test::recordGlyphs;
 
-Recorded recordGlyphs (int w, int h, const std::function<void (juce::Graphics&)>& paint)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    FaceRecorder recorder (image);
-    {
-        juce::Graphics g (recorder);
-        paint (g);
-    }
-    return { recorder.faces, recorder.names };
-}
-
-std::string joined (const std::set<std::string>& names)
-{
-    std::string s;
-    for (const auto& n : names)
-        s += "[" + n + "] ";
-    return s;
-}
-
-Recorded recordComponent (juce::Component& c)
+std::vector<DrawnGlyph> recordComponent (juce::Component& c)
 {
     return recordGlyphs (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g) { c.paintEntireComponent (g, true); });
 }
@@ -99,12 +61,12 @@ TEST (LookAndFeel, WidgetsThatMakeTheirOwnFontsDrawOnlyInEmbeddedFaces)
     const auto allowed = embeddedFaces();
     ASSERT_EQ (allowed.count (nullptr), 0u) << "every embedded face loads";
 
-    const auto check = [&] (const char* what, const Recorded& r)
+    const auto check = [&] (const char* what, const std::vector<DrawnGlyph>& glyphs)
     {
         SCOPED_TRACE (what);
-        EXPECT_FALSE (r.faces.empty()) << "some text was drawn";
-        for (auto* face : r.faces)
-            EXPECT_EQ (allowed.count (face), 1u) << "system face used: " << joined (r.names);
+        EXPECT_FALSE (glyphs.empty()) << "some text was drawn";
+        for (auto* face : facesOf (glyphs))
+            EXPECT_EQ (allowed.count (face), 1u) << "system face used: " << faceNamesOf (glyphs);
     };
 
     // Without the look-and-feel a text editor's own font comes from the platform: the probe
@@ -113,11 +75,11 @@ TEST (LookAndFeel, WidgetsThatMakeTheirOwnFontsDrawOnlyInEmbeddedFaces)
         juce::TextEditor plain;
         plain.setSize (200, 30);
         plain.setText ("Init");
-        const auto r = recordComponent (plain);
+        const auto glyphs = recordComponent (plain);
         bool sawSystemFace = false;
-        for (auto* face : r.faces)
+        for (auto* face : facesOf (glyphs))
             sawSystemFace = sawSystemFace || allowed.count (face) == 0;
-        EXPECT_TRUE (sawSystemFace) << joined (r.names);
+        EXPECT_TRUE (sawSystemFace) << faceNamesOf (glyphs);
     }
 
     Window window;
@@ -347,8 +309,8 @@ TEST (LookAndFeel, FontSizes)
     EXPECT_EQ (qmLook.getLabelFont (alone).getTypefacePtr(), qm::regularTypeface());
 
     inRotary.setText ("12.5", juce::dontSendNotification);
-    const auto r = recordGlyphs (60, 20, [&] (juce::Graphics& g) { look.drawLabel (g, inRotary); });
-    EXPECT_EQ (r.faces, (std::set<juce::Typeface*> { qm::valueTypeface().get() })) << "text boxes in the value face";
+    const auto glyphs = recordGlyphs (60, 20, [&] (juce::Graphics& g) { look.drawLabel (g, inRotary); });
+    EXPECT_EQ (facesOf (glyphs), (std::set<juce::Typeface*> { qm::valueTypeface().get() })) << "text boxes in the value face";
 
     for (auto* s : { &rotary, &linear })
         s->setLookAndFeel (nullptr);
