@@ -1,6 +1,7 @@
 #include "ui/KnobBody.h"
 
 #include "ui/EmbeddedResources.h"
+#include "ui/KnobLayerCache.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -127,7 +128,10 @@ juce::Image renderKnobBody (int size)
     return image;
 }
 
-void drawKnobFace (juce::Graphics& g, juce::Point<float> centre, float d, bool lit)
+namespace
+{
+// The body picture with its vector shading, painted into a cached layer.
+void paintShadedFace (juce::Graphics& g, juce::Point<float> centre, float d)
 {
     const float R = 22.5f * d;
     const bool small = R < 13.0f;
@@ -198,11 +202,23 @@ void drawKnobFace (juce::Graphics& g, juce::Point<float> centre, float d, bool l
                                                      juce::PathStrokeType::rounded));
         }
     }
+}
+
+KnobLayerCache& faceLayers()
+{
+    static KnobLayerCache cache (0.0f, kMaxBodySizes);
+    return cache;
+}
+} // namespace
+
+void drawKnobFace (juce::Graphics& g, juce::Point<float> centre, float d, bool lit)
+{
+    faceLayers().draw (g, centre, d, 0, paintShadedFace);
 
     if (lit)
     {
         g.setColour (juce::Colour (0x0dffffff));
-        fillDisc (g, centre, e);
+        fillDisc (g, centre, 20.7f * d);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/ComponentProperties.h"
 #include "ui/KnobBody.h"
+#include "ui/KnobLayerCache.h"
 #include "ui/KnobMetrics.h"
 #include "ui/Painters.h"
 #include "ui/Theme.h"
@@ -42,9 +43,84 @@ float proportionOf (juce::Slider& slider, double value)
     return (float) slider.valueToProportionOfLength (range.clipValue (value));
 }
 
+float varyThickness (float d)
+{
+    return juce::jmax (1.6f * d, 1.2f);
+}
+
 bool enabledWithParents (const juce::Component& c)
 {
     return c.isEnabled();  // juce::Component::isEnabled already asks every parent
+}
+
+// The shadows under the body, its rim light and the track.
+void paintBase (juce::Graphics& g, juce::Point<float> centre, float d, float startAngle, float endAngle, bool varyRing)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.2f), { centre.x, centre.y - 23.4f * d },
+                                             juce::Colours::black.withAlpha (0.55f), { centre.x, centre.y + 23.4f * d }, false));
+    fillDisc (g, centre, 23.4f * d);
+
+    const juce::Point<float> dropCentre { centre.x + 0.9f * d, centre.y + 2.2f * d };
+    juce::ColourGradient drop (juce::Colours::black.withAlpha (0.85f), dropCentre,
+                               juce::Colours::transparentBlack, { dropCentre.x + 25.2f * d, dropCentre.y }, true);
+    drop.addColour (0.8, juce::Colours::black.withAlpha (0.6f));
+    g.setGradientFill (drop);
+    fillDisc (g, dropCentre, 25.2f * d);
+
+    {
+        juce::Path rim;
+        rim.addCentredArc (centre.x, centre.y, 23.4f * d, 23.4f * d, 0.0f, -2.2f, 0.6f, true);
+        g.setColour (juce::Colours::white.withAlpha (0.05f));
+        g.strokePath (rim, juce::PathStrokeType (juce::jmax (0.7f * d, 0.6f), juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    strokeArc (g, centre, 25.2f * d, 3.48f * d, startAngle, endAngle, juce::Colours::black.withAlpha (0.55f));
+    strokeArc (g, centre, 27.072f * d, juce::jmax (0.6f * d, 0.6f), startAngle, endAngle, juce::Colours::white.withAlpha (0.06f));
+    strokeArc (g, centre, 25.2f * d, 2.4f * d, startAngle, endAngle, juce::Colour (0xff363840));
+    strokeArc (g, centre, 24.48f * d, 0.96f * d, startAngle, endAngle, juce::Colours::black.withAlpha (0.16f));
+
+    // The vary band's faint full ring lies outside everything the value arc draws, so it can
+    // be drawn this early.
+    if (varyRing)
+        strokeArc (g, centre, 29.2f * d, varyThickness (d), startAngle, endAngle, juce::Colours::white.withAlpha (0.07f));
+}
+
+// Layers of the shadows and track, of the value arc's glowing ring in one colour, and of the
+// vary band's ring; the rings are clipped to the part of the sweep they show.
+KnobLayerCache& baseLayers()
+{
+    static KnobLayerCache cache (2.0f, 48);
+    return cache;
+}
+
+KnobLayerCache& arcLayers()
+{
+    static KnobLayerCache cache (2.0f, 96);
+    return cache;
+}
+
+KnobLayerCache& varyLayers()
+{
+    static KnobLayerCache cache (2.0f, 48);
+    return cache;
+}
+
+juce::int64 sweepTag (float startAngle, float endAngle, juce::int64 more)
+{
+    // Rotary angles stay within 0..4 pi, so 14 bits of milliradians each.
+    const auto milli = [] (float a) { return (juce::int64) (juce::roundToInt (a * 1000.0f) & 0x3fff); };
+    return milli (startAngle) | (milli (endAngle) << 14) | (more << 28);
+}
+
+// The sector between two angles, out to radius: clipping a full ring to it leaves the arc
+// between the angles with flat ends, as a stroke of that arc has.
+juce::Path sector (juce::Point<float> centre, float radius, float a, float b)
+{
+    juce::Path path;
+    path.startNewSubPath (centre);
+    path.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::jmin (a, b), juce::jmax (a, b), false);
+    path.closeSubPath();
+    return path;
 }
 } // namespace
 
@@ -109,30 +185,11 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> bounds, const KnobPaint
     g.setColour (s.atDefault ? theme::accentLight.interpolatedWith (theme::text, 0.5f) : theme::accentLight.withAlpha (0.45f));
     fillDot (g, polar (centre, 26.4f * d + 0.5f * markerDiameter, defaultAngle), markerDiameter);
 
-    // Shadows under the body.
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.2f), { centre.x, centre.y - 23.4f * d },
-                                             juce::Colours::black.withAlpha (0.55f), { centre.x, centre.y + 23.4f * d }, false));
-    fillDisc (g, centre, 23.4f * d);
-
-    const juce::Point<float> dropCentre { centre.x + 0.9f * d, centre.y + 2.2f * d };
-    juce::ColourGradient drop (juce::Colours::black.withAlpha (0.85f), dropCentre,
-                               juce::Colours::transparentBlack, { dropCentre.x + 25.2f * d, dropCentre.y }, true);
-    drop.addColour (0.8, juce::Colours::black.withAlpha (0.6f));
-    g.setGradientFill (drop);
-    fillDisc (g, dropCentre, 25.2f * d);
-
-    {
-        juce::Path rim;
-        rim.addCentredArc (centre.x, centre.y, 23.4f * d, 23.4f * d, 0.0f, -2.2f, 0.6f, true);
-        g.setColour (juce::Colours::white.withAlpha (0.05f));
-        g.strokePath (rim, juce::PathStrokeType (juce::jmax (0.7f * d, 0.6f), juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    }
-
-    // Track.
-    strokeArc (g, centre, 25.2f * d, 3.48f * d, s.startAngle, s.endAngle, juce::Colours::black.withAlpha (0.55f));
-    strokeArc (g, centre, 27.072f * d, juce::jmax (0.6f * d, 0.6f), s.startAngle, s.endAngle, juce::Colours::white.withAlpha (0.06f));
-    strokeArc (g, centre, 25.2f * d, 2.4f * d, s.startAngle, s.endAngle, juce::Colour (0xff363840));
-    strokeArc (g, centre, 24.48f * d, 0.96f * d, s.startAngle, s.endAngle, juce::Colours::black.withAlpha (0.16f));
+    // Shadows under the body and the track depend only on the size and the sweep.
+    const bool varies = s.varyRange > 0.0005f;
+    baseLayers().draw (g, centre, d, sweepTag (s.startAngle, s.endAngle, varies ? 1 : 0),
+                       [&s, varies] (juce::Graphics& lg, juce::Point<float> c, float u)
+                       { paintBase (lg, c, u, s.startAngle, s.endAngle, varies); });
 
     // Value arc with its glow, highlight and end dot.
     if (std::abs (s.sliderPos - s.originPos) > 0.002f)
@@ -143,10 +200,19 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> bounds, const KnobPaint
         const float radius = 25.2f * d, thickness = 2.4f * d;
         const float glowAlpha = role == 0 ? 0.06f : 0.03f;
 
-        for (int i = 0; i < 5; ++i)
-            strokeArcSpan (g, centre, radius, thickness, originAngle, valueAngle, c.withAlpha (glowAlpha), 1.2f + 0.25f * (float) i);
+        {
+            juce::Graphics::ScopedSaveState clipped (g);
+            g.reduceClipRegion (sector (centre, 32.0f * d, originAngle, valueAngle));
+            const auto tag = sweepTag (s.startAngle, s.endAngle, (juce::int64) c.getARGB() << 1 | (role == 0 ? 1 : 0));
+            arcLayers().draw (g, centre, d, tag, [&] (juce::Graphics& lg, juce::Point<float> lc, float u)
+            {
+                for (int i = 0; i < 5; ++i)
+                    strokeArcSpan (lg, lc, 25.2f * u, 2.4f * u, s.startAngle, s.endAngle, c.withAlpha (glowAlpha), 1.2f + 0.25f * (float) i);
 
-        strokeArcSpan (g, centre, radius, thickness, originAngle, valueAngle, c, 0.85f);
+                strokeArcSpan (lg, lc, 25.2f * u, 2.4f * u, s.startAngle, s.endAngle, c, 0.85f);
+            });
+        }
+
         strokeArcSpan (g, centre, radius, thickness, valueAngle - (valueAngle - originAngle) * 0.35f, valueAngle,
                        c.interpolatedWith (theme::text, 0.25f).withAlpha (0.6f), 0.85f);
 
@@ -155,19 +221,27 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> bounds, const KnobPaint
     }
 
     // Vary band and the live draw.
-    if (s.varyRange > 0.0005f)
+    if (varies)
     {
-        const float radius = 29.2f * d;
-        const float t = juce::jmax (1.6f * d, 1.2f);
-        strokeArc (g, centre, radius, t, s.startAngle, s.endAngle, juce::Colours::white.withAlpha (0.07f));
-
         const float lo = angleOf (juce::jlimit (0.0f, 1.0f, s.sliderPos - s.varyRange));
         const float hi = angleOf (juce::jlimit (0.0f, 1.0f, s.sliderPos + s.varyRange));
-        strokeArcSpan (g, centre, radius, t, lo, hi, varyGreen.withAlpha (0.18f), 2.2f);
-        strokeArcSpan (g, centre, radius, t, lo, hi, varyGreen.withAlpha (s.enabled ? 1.0f : 0.5f), 1.0f);
+
+        if (std::abs (hi - lo) >= 0.001f)
+        {
+            juce::Graphics::ScopedSaveState clipped (g);
+            g.reduceClipRegion (sector (centre, 32.0f * d, lo, hi));
+            const bool enabled = s.enabled;
+            varyLayers().draw (g, centre, d, sweepTag (s.startAngle, s.endAngle, enabled ? 1 : 0),
+                               [&s, enabled] (juce::Graphics& lg, juce::Point<float> lc, float u)
+            {
+                const float t = varyThickness (u);
+                strokeArcSpan (lg, lc, 29.2f * u, t, s.startAngle, s.endAngle, varyGreen.withAlpha (0.18f), 2.2f);
+                strokeArcSpan (lg, lc, 29.2f * u, t, s.startAngle, s.endAngle, varyGreen.withAlpha (enabled ? 1.0f : 0.5f), 1.0f);
+            });
+        }
 
         g.setColour (varyGreen.brighter (0.6f));
-        fillDot (g, polar (centre, radius, angleOf (juce::jlimit (0.0f, 1.0f, s.sliderPos + s.varyLive * s.varyRange))), 3.0f * d);
+        fillDot (g, polar (centre, 29.2f * d, angleOf (juce::jlimit (0.0f, 1.0f, s.sliderPos + s.varyLive * s.varyRange))), 3.0f * d);
     }
 
     drawKnobFace (g, centre, d, s.hover && s.enabled);

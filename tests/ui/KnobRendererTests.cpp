@@ -173,6 +173,7 @@ TEST (KnobRenderer, PaintStateReadsTheSliderAndItsProperties)
 
 TEST (KnobRenderer, SectionColourDisabledDialAndTinyBounds)
 {
+    paintDial (stateAt (0.7f), 1, 2.0f);  // the same dial in its default colour first: cached layers must not mix
     auto coloured = stateAt (0.7f);
     coloured.arcColour = qm::sectionColour (1);
     const auto blue = paintDial (coloured, 1, 2.0f);
