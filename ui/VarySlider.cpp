@@ -90,13 +90,13 @@ void VarySlider::timerCallback()
 
     const auto range = (double) getVaryRange();
     const auto live = getVaryLive ? (double) getVaryLive() : 0.0;
-    auto& properties = getProperties();
+    auto& tags = getProperties();
 
-    if (range != (double) properties.getWithDefault (props::varyRange, 0.0)
-        || live != (double) properties.getWithDefault (props::varyLive, 0.0))
+    if (range != (double) tags.getWithDefault (props::varyRange, 0.0)
+        || live != (double) tags.getWithDefault (props::varyLive, 0.0))
     {
-        properties.set (props::varyRange, range);
-        properties.set (props::varyLive, live);
+        tags.set (props::varyRange, range);
+        tags.set (props::varyLive, live);
         repaint();
     }
 }

@@ -166,9 +166,13 @@ TEST (ButtonDrawing, ChoiceButtonsUseNarrowInsetsAndNeverSqueeze)
         for (const auto& glyph : glyphs)
             minScale = juce::jmin (minScale, glyph.horizontalScale);
         if (compact)
+        {
             EXPECT_FLOAT_EQ (minScale, 1.0f);
+        }
         else
+        {
             EXPECT_LT (minScale, 1.0f) << "a plain button squeezes a text that does not fit";
+        }
     }
 }
 

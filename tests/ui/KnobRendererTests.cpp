@@ -103,9 +103,13 @@ TEST (KnobRenderer, ArcPointerVaryBandAndLiveDotSitWhereTheValueAndDepthPutThem)
                 EXPECT_TRUE (anyNear (img, polarPoint (dial.centre, 29.2f * d, angleOf (hi - 0.15f * (hi - lo))), isGreen));
 
                 if (lo - 0.06f > 0.0f)
+                {
                     EXPECT_FALSE (anyNear (img, polarPoint (dial.centre, 29.2f * d, angleOf (lo - 0.06f)), isGreen, 0));
+                }
                 if (hi + 0.06f < 1.0f)
+                {
                     EXPECT_FALSE (anyNear (img, polarPoint (dial.centre, 29.2f * d, angleOf (hi + 0.06f)), isGreen, 0));
+                }
 
                 // The live dot, brighter than the band, at the drawn offset.
                 if (d >= 1.0f)
