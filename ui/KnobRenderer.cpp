@@ -87,21 +87,23 @@ void paintBase (juce::Graphics& g, juce::Point<float> centre, float d, float sta
 
 // Layers of the shadows and track, of the value arc's glowing ring in one colour, and of the
 // vary band's ring; the rings are clipped to the part of the sweep they show.
+// Margins: the faint vary ring reaches 30 units from the centre, the arc's widest glow 27.84,
+// the band's glow 30.96.
 KnobLayerCache& baseLayers()
 {
-    static KnobLayerCache cache (2.0f, 48);
+    static KnobLayerCache cache (1.0f, 48);
     return cache;
 }
 
 KnobLayerCache& arcLayers()
 {
-    static KnobLayerCache cache (2.0f, 96);
+    static KnobLayerCache cache (0.0f, 96);
     return cache;
 }
 
 KnobLayerCache& varyLayers()
 {
-    static KnobLayerCache cache (2.0f, 48);
+    static KnobLayerCache cache (1.0f, 48);
     return cache;
 }
 
