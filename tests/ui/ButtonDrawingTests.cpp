@@ -3,6 +3,7 @@
 
 #include "GlyphRecorder.h"
 #include "KnobProbe.h"
+#include "UiTestHelpers.h"
 
 #include "ui/ComponentProperties.h"
 #include "ui/LumoraLookAndFeel.h"
@@ -97,7 +98,7 @@ TEST (ButtonDrawing, DisabledButtons)
 
     const auto lit = bench.paint (on).getPixelAt (40, 12);
     EXPECT_EQ (lit.getAlpha(), 255) << "an on button keeps its tinted well at full alpha";
-    EXPECT_LE (qm::test::lightness (lit), qm::test::lightness (qm::theme::well.interpolatedWith (qm::theme::accent, 0.1f)) + 2.0f);
+    EXPECT_LE (qm::test::brightness (lit), qm::test::brightness (qm::theme::well.interpolatedWith (qm::theme::accent, 0.1f)) + 2.0f);
     EXPECT_GT (lit.getRed(), lit.getBlue());
 
     juce::TextButton enabledOff;

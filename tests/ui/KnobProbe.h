@@ -30,9 +30,4 @@ inline bool anyNear (const juce::Image& image, juce::Point<float> at, const Pixe
     return false;
 }
 
-inline float lightness (juce::Colour c)
-{
-    return ((float) c.getRed() + (float) c.getGreen() + (float) c.getBlue()) / 3.0f;
-}
-
 } // namespace qm::test

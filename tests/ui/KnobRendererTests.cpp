@@ -3,6 +3,7 @@
 // extent and the live dot.
 
 #include "KnobProbe.h"
+#include "UiTestHelpers.h"
 
 #include "ui/ComponentProperties.h"
 #include "ui/KnobBody.h"
@@ -15,7 +16,7 @@
 namespace
 {
 using qm::test::anyNear;
-using qm::test::lightness;
+using qm::test::brightness;
 using qm::test::polarPoint;
 
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -276,8 +277,8 @@ TEST (KnobBody, FaceTakesThePhysicalPixelSizeAndSmallDialsGetTheStrongerSheen)
     const float small = 34.0f / 60.0f, large = 13.2f / 22.5f;
     const auto smallFace = faceAt (small), largeFace = faceAt (large);
     const auto onArc = polarPoint ({ 20.0f, 20.0f }, 0.82f * 20.7f * small, -1.3f);
-    EXPECT_GT (lightness (smallFace.getPixelAt ((int) onArc.x, (int) onArc.y)),
-               lightness (largeFace.getPixelAt ((int) onArc.x, (int) onArc.y)) + 12.0f);
+    EXPECT_GT (brightness (smallFace.getPixelAt ((int) onArc.x, (int) onArc.y)),
+               brightness (largeFace.getPixelAt ((int) onArc.x, (int) onArc.y)) + 12.0f);
 }
 
 TEST (KnobBody, VectorFallbackIsADiscOnATransparentGround)
@@ -286,7 +287,7 @@ TEST (KnobBody, VectorFallbackIsADiscOnATransparentGround)
     ASSERT_EQ (body.getWidth(), 64);
     EXPECT_EQ (body.getPixelAt (0, 0).getAlpha(), 0);
     EXPECT_EQ (body.getPixelAt (32, 32).getAlpha(), 255);
-    EXPECT_GT (lightness (body.getPixelAt (32, 32 - 23)), lightness (body.getPixelAt (32, 32)))
+    EXPECT_GT (brightness (body.getPixelAt (32, 32 - 23)), brightness (body.getPixelAt (32, 32)))
         << "the lit upper rim of the body is lighter than the face";
 }
 
