@@ -76,6 +76,7 @@ TEST (KnobRenderer, ArcPointerVaryBandAndLiveDotSitWhereTheValueAndDepthPutThem)
         { 0.3f, 0.1f, 0.5f },
         { 0.6f, 0.25f, -0.8f },
         { 0.85f, 0.05f, 1.0f },
+        { 0.8f, 0.5f, 1.0f },  // band and live dot clamped at the end of the sweep
     };
 
     for (int role = 0; role < 3; ++role)
@@ -120,6 +121,13 @@ TEST (KnobRenderer, ArcPointerVaryBandAndLiveDotSitWhereTheValueAndDepthPutThem)
                                           [] (juce::Colour p) { return p.getRed() > 170 && isGreen (p); }));
                 }
             }
+}
+
+TEST (KnobRenderer, TinyVaryDepthDrawsNoBand)
+{
+    const auto dial = paintDial (stateAt (0.5f, 0.0005f, 1.0f), 0, 2.0f);
+    for (const float p : { 0.45f, 0.5f, 0.55f })
+        EXPECT_FALSE (anyNear (dial.image, polarPoint (dial.centre, 29.2f * dial.d, angleOf (p)), isGreen));
 }
 
 TEST (KnobRenderer, NoArcAtTheOriginAndBipolarArcsStartAtTwelve)
