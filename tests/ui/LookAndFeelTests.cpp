@@ -140,6 +140,8 @@ TEST (LookAndFeel, WidgetsThatMakeTheirOwnFontsDrawOnlyInEmbeddedFaces)
     save.setSize (80, 28);
     check ("alert window button", recordComponent (save));
 
+    check ("tooltip", recordGlyphs (200, 30, [&] (juce::Graphics& g) { look.drawTooltip (g, "Grain size", 200, 30); }));
+
     juce::PopupMenu::Item item ("Factory"), ticked ("Tape"), withKey ("Save");
     ticked.setTicked (true);
     withKey.shortcutKeyDescription = "Ctrl+S";
