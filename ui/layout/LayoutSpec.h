@@ -1,0 +1,141 @@
+#pragma once
+
+// The layout description: plain value records that an editor writes to describe its window, and
+// that the solver turns into named, placed cells. All geometry is in layout units (pixels of the
+// unscaled editor). Message thread only, like everything that builds or reads a layout.
+
+#include <juce_core/juce_core.h>
+
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace qm::layout
+{
+// One cell of a band. `widgetKind` uses the numbering shared by band items, source items and
+// result cells: 0 and 12 fill the cell (knobs), 1 is a 26-unit control, the others 24 units.
+struct BandItem
+{
+    juce::String id;
+    int span = 1;
+    int widgetKind = 0;
+    juce::String caption;
+    bool alignToKnob = false;
+};
+
+// One row of cells. Size classes 0, 1, 2 are the large, medium and small knob rows; 3 (and any
+// other value) is a 40-unit strip whose items stretch. Width class 0 gives 112 units per span,
+// 2 gives 64, anything else 84.
+struct Band
+{
+    Band() = default;
+    Band (int sizeClass, std::initializer_list<BandItem> items, int widthClass);
+
+    int sizeClass = 0;
+    std::vector<BandItem> items;
+    int widthClass = 0;
+};
+
+// A control in a section's title strip (id, text, isSelection) or next to a page header (id, size).
+struct HeaderControl
+{
+    juce::String id;
+    juce::String text;
+    bool isSelection = false;
+    int size = 0;
+};
+
+// The choices of a selection bar.
+struct Selection
+{
+    int tag = 0;
+    juce::String id;
+    juce::StringArray choices;
+    int selected = 0;
+};
+
+// One page of a paged section; a negative colour index means the page's position.
+struct Page
+{
+    juce::String id;
+    juce::String title;
+    std::vector<Band> bands;
+    int colourIndex = -1;
+    std::vector<HeaderControl> headerControls;
+    bool roundHeader = false;
+};
+
+// One item of the source bar; a width of 0 or less makes it flexible.
+struct SourceItem
+{
+    juce::String id;
+    juce::String text;
+    int kind = 0;
+    float width = 0.0f;
+    int minWidth = 0;
+    juce::StringArray choices;
+    int colour = -1;
+};
+
+// One column of the work area; a width of 0 or less makes it flexible.
+struct WorkColumn
+{
+    int tag = 0;
+    juce::String name;
+    float width = 0.0f;
+    bool square = false;
+    int rows = 0;
+};
+
+// One node of the description tree: a section (kind 0), a row (1) or a column (2).
+struct Node
+{
+    enum Kind
+    {
+        sectionKind = 0,
+        rowKind = 1,
+        columnKind = 2
+    };
+
+    static Node section (const juce::String& id,
+                         const juce::String& title,
+                         const std::initializer_list<Band>& bands,
+                         const juce::String& description = {});
+    static Node row (std::initializer_list<Node> children);
+    static Node column (std::initializer_list<Node> children);
+
+    // Writes width, height and (for paged sections) pageWidth of this node and all below it.
+    void measure();
+
+    // True when this node or any node below it takes a share of a row's spare width.
+    bool grows() const;
+
+    int kind = sectionKind;
+    juce::String id;
+    juce::String title;
+    juce::String description;
+    std::vector<Band> bands;
+    std::vector<Page> pages;
+    std::vector<HeaderControl> headerButtons;
+    std::vector<Node> children;
+    bool grow = false;
+    bool dice = true;
+    float width = 0.0f;
+    float height = 0.0f;
+    float pageWidth = 0.0f;
+    std::optional<Selection> headerSelection;
+};
+
+// The whole description of an editor's window.
+struct Spec
+{
+    juce::String title;
+    std::vector<Node> roots;
+    bool wideLeft = false;
+    bool wideRight = false;
+    int sourceWidth = 0;
+    int workHeight = 0;
+    std::vector<SourceItem> sourceItems;
+    std::vector<WorkColumn> workColumns;
+};
+} // namespace qm::layout
