@@ -1,6 +1,8 @@
 #include "ui/layout/LayoutResult.h"
 
 #include "ui/ComponentProperties.h"
+#include "ui/Fonts.h"
+#include "ui/Painters.h"
 #include "ui/Theme.h"
 #include "ui/layout/Rounding.h"
 
@@ -71,6 +73,92 @@ void Result::place (juce::Component& component, const juce::String& name, float 
     }
 
     component.setBounds (r);
+}
+
+namespace
+{
+// The page headers of a section, left to right, that a divider may stand between.
+std::vector<const PageHeader*> headersIn (const Section& section, const std::vector<PageHeader>& headers)
+{
+    std::vector<const PageHeader*> inside;
+    for (const auto& header : headers)
+        if (section.bounds.contains (header.bounds.getCentre()))
+            inside.push_back (&header);
+    std::stable_sort (inside.begin(), inside.end(), [] (const PageHeader* a, const PageHeader* b)
+                      { return a->bounds.getX() < b->bounds.getX(); });
+    return inside;
+}
+
+// A page reaches as far as its header and the cells painted in its colour.
+juce::Rectangle<float> pageExtent (const PageHeader& header, const Section& section, const std::vector<Cell>& cells)
+{
+    auto extent = header.bounds;
+    if (header.colourIndex < 0)
+        return extent;
+    for (const auto& cell : cells)
+        if (cell.colourIndex == header.colourIndex && section.bounds.contains (cell.bounds().getCentre()))
+            extent = extent.getUnion (cell.bounds());
+    return extent;
+}
+
+void paintDividers (juce::Graphics& g, float scale, const Section& section,
+                    const std::vector<PageHeader>& headers, const std::vector<Cell>& cells)
+{
+    const auto inside = headersIn (section, headers);
+    for (size_t i = 0; i + 1 < inside.size(); ++i)
+    {
+        const auto& left = *inside[i];
+        const auto& right = *inside[i + 1];
+        if (std::abs (left.bounds.getY() - right.bounds.getY()) > 1.0f)
+            continue;
+
+        const auto leftExtent = pageExtent (left, section, cells);
+        const auto rightExtent = pageExtent (right, section, cells);
+        // Pages whose cells run into each other get their divider between the headers.
+        const float x = rightExtent.getX() > leftExtent.getRight()
+                          ? (leftExtent.getRight() + rightExtent.getX()) / 2.0f
+                          : (left.bounds.getRight() + right.bounds.getX()) / 2.0f;
+
+        const float column = std::round (x * scale);
+        const float top = (right.bounds.getBottom() + 14.0f) * scale;
+        const float bottom = (section.bounds.getBottom() - 22.0f) * scale;
+        const float lineWidth = std::max (0.75f * scale, 1.0f);
+        g.setColour (theme::line.withAlpha ((juce::uint8) 128));
+        g.fillRect (column - 0.5f * scale, top, lineWidth, bottom - top);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
+        g.fillRect (column + 0.5f * scale, top, lineWidth, bottom - top);
+    }
+}
+} // namespace
+
+void Result::paint (juce::Graphics& g, float scale, const std::function<bool (const juce::String&)>& isPageOn) const
+{
+    for (const auto& section : sections)
+    {
+        const auto& b = section.bounds;
+        drawCard (g, b * scale, {}, scale);
+        float room = std::max (b.getWidth() - 24.0f, 0.0f);
+        if (section.diceCell.isNotEmpty())
+            room = std::max (room - 22.0f, 0.0f);
+        drawCardTitle (g, { (b.getX() + 12.0f) * scale, b.getY() * scale, room * scale, 24.0f * scale },
+                       section.title, scale, juce::Justification::centredLeft, 1);
+    }
+
+    for (const auto& section : sections)
+        paintDividers (g, scale, section, pageHeaders, cells);
+
+    const auto headerFont = makeFont (mediumTypeface(), 12.0f * scale, juce::Font::bold);
+    for (const auto& header : pageHeaders)
+    {
+        const bool on = ! isPageOn || isPageOn (header.id);
+        drawPill (g, header.bounds * scale, (header.roundHeader ? 8.0f : 5.0f) * scale,
+                  sectionColour (header.colourIndex), on, false, header.title, headerFont, scale);
+    }
+
+    g.setColour (theme::textSoft);
+    g.setFont (makeFont (regularTypeface(), 12.0f * scale, juce::Font::plain));
+    for (const auto& caption : captions)
+        g.drawText (caption.text, caption.bounds * scale, juce::Justification::centred, false);
 }
 
 void tagParameterView (juce::Component& component, const juce::String& parameterId, const juce::String& cellName)

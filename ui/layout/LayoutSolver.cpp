@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qm::layout
 {
@@ -243,7 +244,7 @@ void placeSection (Result& result, const Node& node, juce::Rectangle<float> area
     // The title strip fills from the right: dice, then the selection, then the buttons.
     float right = x + w - sectionMargin;
     const float controlY = y + stripControlTop;
-    auto diceCell = result.cells.size() + 1; // no cell has this index until the dice is placed
+    std::optional<size_t> diceCell;
     if (node.dice)
     {
         right -= diceSide;
@@ -274,7 +275,7 @@ void placeSection (Result& result, const Node& node, juce::Rectangle<float> area
 
     auto& ids = result.sections[sectionIndex].parameterIds;
     for (auto i = firstCell; i < result.cells.size(); ++i)
-        if (i != diceCell)
+        if (diceCell != i)
             ids.add (result.cells[i].name);
 }
 
