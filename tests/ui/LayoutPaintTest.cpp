@@ -103,3 +103,47 @@ TEST (LayoutPaint, PredicateSwitchesPageHeadersOff)
                pixel (unlit, first.bounds.getX() + 3.0f, first.bounds.getCentreY(), 1.0f));
 }
 } // namespace
+
+namespace
+{
+// Two lit pages side by side whose cells run into each other: the divider falls back to the
+// midpoint between the headers, not between the cells.
+TEST (LayoutPaint, DividerOfOverlappingPagesStandsBetweenTheHeaders)
+{
+    Result result;
+    result.width = 240;
+    result.height = 200;
+    result.sections.push_back ({ "s", "", { 10, 10, 220, 180 }, 180, {}, {} });
+    result.pageHeaders.push_back ({ "a", "A", { 20, 40, 90, 16 }, 0, false });
+    result.pageHeaders.push_back ({ "b", "B", { 130, 40, 90, 16 }, 1, false });
+    result.cells.push_back ({ "a1", 20, 70, 140, 40, 2, 0, 0 });
+    result.cells.push_back ({ "b1", 100, 120, 110, 40, 2, 0, 1 });
+
+    const auto image = paintAt (result, 1.0f);
+    const int row = 100;
+    const auto onLine = brightness (image.getPixelAt (120, row));
+    for (const int x : { 110, 115, 125, 130, 160 })
+        EXPECT_GT (onLine, brightness (image.getPixelAt (x, row)) + 1) << x;
+}
+
+// The dice takes 22 units of the title's room: a title too long for the section stops short
+// of it, and runs into that space when the section has no dice.
+TEST (LayoutPaint, SectionTitleLeavesRoomForTheDice)
+{
+    for (const bool dice : { true, false })
+    {
+        auto section = Node::section ("s", "A title far too long for this section", { Band (3, { { "x", 1, 2 } }, 2) });
+        section.dice = dice;
+        Spec spec;
+        spec.roots = { section };
+        const auto result = solve (spec);
+        const auto b = result.sections[0].bounds;
+        const auto image = paintAt (result, 1.0f);
+        const int nearDice = brightestIn (image, { b.getRight() - 34.0f, b.getY() + 6.0f, 12.0f, 12.0f }, 1.0f);
+        if (dice)
+            EXPECT_LT (nearDice, 90);
+        else
+            EXPECT_GT (nearDice, 90);
+    }
+}
+} // namespace
