@@ -1,6 +1,7 @@
 #include "editor/SamplerHalcyraEditor.h"
 
 #include "ui/Theme.h"
+#include "ui/UiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,6 @@ TEST (ProductLayoutSheet, WritesTheSolvedLayoutAsAPicture)
         }
     }
 
-    const juce::File folder (HALCYRA_CONTACT_SHEET_DIR);
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("layout.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (qm::test::writeContactSheet (image, "layout.png"));
 }
 } // namespace

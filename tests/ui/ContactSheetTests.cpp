@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Painters.h"
 #include "ui/Theme.h"
+#include "ui/UiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -126,13 +127,7 @@ TEST (ContactSheet, Foundation)
         drawPainters (g);
     }
 
-    const juce::File folder (HALCYRA_CONTACT_SHEET_DIR);
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("foundation.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+    EXPECT_TRUE (qm::test::writeContactSheet (sheet, "foundation.png"));
 }
 
 } // namespace

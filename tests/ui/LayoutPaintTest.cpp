@@ -1,4 +1,5 @@
 #include "ui/Theme.h"
+#include "ui/UiTestHelpers.h"
 #include "ui/layout/LayoutSolver.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 namespace
 {
 using namespace qm::layout;
+using qm::test::brightness;
 
 // One paged section: two pages (the first coloured by its position, the second amber), each
 // with a captioned control, so a card, two pills, a divider and two captions get painted.
@@ -35,17 +37,15 @@ juce::Image paintAt (const Result& result, float scale, const std::function<bool
     return image;
 }
 
-int brightness (juce::Colour c) { return std::max ({ (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue() }); }
-
 juce::Colour pixel (const juce::Image& image, float x, float y, float scale)
 {
     return image.getPixelAt ((int) std::floor (x * scale), (int) std::floor (y * scale));
 }
 
-int brightestIn (const juce::Image& image, juce::Rectangle<float> area, float scale)
+float brightestIn (const juce::Image& image, juce::Rectangle<float> area, float scale)
 {
     const auto r = (area * scale).getSmallestIntegerContainer();
-    int best = 0;
+    float best = 0.0f;
     for (int y = r.getY(); y < r.getBottom(); ++y)
         for (int x = r.getX(); x < r.getRight(); ++x)
             best = std::max (best, brightness (image.getPixelAt (x, y)));
@@ -102,10 +102,6 @@ TEST (LayoutPaint, PredicateSwitchesPageHeadersOff)
     EXPECT_EQ (pixel (lit, first.bounds.getX() + 3.0f, first.bounds.getCentreY(), 1.0f),
                pixel (unlit, first.bounds.getX() + 3.0f, first.bounds.getCentreY(), 1.0f));
 }
-} // namespace
-
-namespace
-{
 // Two lit pages side by side whose cells run into each other: the divider falls back to the
 // midpoint between the headers, not between the cells.
 TEST (LayoutPaint, DividerOfOverlappingPagesStandsBetweenTheHeaders)
@@ -121,7 +117,7 @@ TEST (LayoutPaint, DividerOfOverlappingPagesStandsBetweenTheHeaders)
 
     const auto image = paintAt (result, 1.0f);
     const int row = 100;
-    const auto onLine = brightness (image.getPixelAt (120, row));
+    const float onLine = brightness (image.getPixelAt (120, row));
     for (const int x : { 110, 115, 125, 130, 160 })
         EXPECT_GT (onLine, brightness (image.getPixelAt (x, row)) + 1) << x;
 }
@@ -139,7 +135,7 @@ TEST (LayoutPaint, SectionTitleLeavesRoomForTheDice)
         const auto result = solve (spec);
         const auto b = result.sections[0].bounds;
         const auto image = paintAt (result, 1.0f);
-        const int nearDice = brightestIn (image, { b.getRight() - 34.0f, b.getY() + 6.0f, 12.0f, 12.0f }, 1.0f);
+        const float nearDice = brightestIn (image, { b.getRight() - 34.0f, b.getY() + 6.0f, 12.0f, 12.0f }, 1.0f);
         if (dice)
             EXPECT_LT (nearDice, 90);
         else

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -86,6 +88,20 @@ inline juce::Colour strongestInk (const juce::Image& image, juce::Rectangle<int>
 inline float brightness (juce::Colour c)
 {
     return ((float) c.getRed() + (float) c.getGreen() + (float) c.getBlue()) / 3.0f;
+}
+
+// Writes a contact sheet for a person to look at into the build tree's sheet folder.
+inline ::testing::AssertionResult writeContactSheet (const juce::Image& sheet, const char* fileName)
+{
+    const juce::File folder (HALCYRA_CONTACT_SHEET_DIR);
+    if (! folder.createDirectory())
+        return ::testing::AssertionFailure() << "cannot make " << folder.getFullPathName();
+    const auto file = folder.getChildFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (sheet, out))
+        return ::testing::AssertionFailure() << "cannot write " << file.getFullPathName();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace qm::test
