@@ -107,6 +107,7 @@ HeadsView::HeadsView (SamplerHalcyraProcessor& processorIn, ViewState& viewState
 
 HeadsView::~HeadsView()
 {
+    backdrop = {};
     waveformSample.reset();
     waveform = {};
 }
@@ -118,11 +119,67 @@ void HeadsView::update (double)
 
 void HeadsView::paint (juce::Graphics& g)
 {
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
     const auto u = getUnit();
     const auto bounds = getLocalBounds().toFloat();
     const auto lanes = HeadsLanes::forView (bounds, u);
-    const auto& s = lanes.sample;
+    const auto scale = viewpaint::deviceScale (g);
+    const auto memoryMode = viewState->frame.mode == kMemoryMode;
 
+    // A counted reference: a sample replaced while this paints stays alive until it returns.
+    const auto sample = processor->sourcePicker.getStore().getCurrent();
+    const auto waveformChanged = refreshWaveform (sample, lanes.sample, u, scale);
+
+    const auto pw = std::max (1, (int) std::lround (bounds.getWidth() * scale));
+    const auto ph = std::max (1, (int) std::lround (bounds.getHeight() * scale));
+    if (waveformChanged || backdrop.getWidth() != pw || backdrop.getHeight() != ph || backdropUnit != u
+        || backdropMemoryMode != memoryMode)
+        drawBackdrop (lanes, bounds, u, pw, ph, memoryMode);
+
+    g.setOpacity (1.0f);
+    g.drawImage (backdrop, bounds);
+
+    drawTapePicture (g, lanes, u);
+    drawMarkers (g, lanes, u);
+}
+
+bool HeadsView::refreshWaveform (const std::shared_ptr<lumora::SampleData>& sample, juce::Rectangle<float> lane,
+                                 float u, float scale)
+{
+    if (sample == nullptr)
+    {
+        const auto hadSample = waveformSample != nullptr;
+        waveformSample.reset();
+        return hadSample;
+    }
+
+    const auto pw = (int) std::lround (lane.getWidth() * scale);
+    const auto ph = (int) std::lround (lane.getHeight() * scale);
+    const auto bar = std::max (2, (int) std::lround (2.0f * u * scale));
+
+    if (waveformSample == sample && waveform.getWidth() == std::max (1, pw) && waveform.getHeight() == std::max (1, ph)
+        && waveformBarWidth == bar)
+        return false;
+
+    waveformSample = sample;
+    waveformBarWidth = bar;
+    waveform = makeWaveformImage (sample->overview, pw, ph, bar);
+    return true;
+}
+
+void HeadsView::drawBackdrop (const HeadsLanes& lanes, juce::Rectangle<float> bounds, float u, int pw, int ph,
+                              bool memoryMode)
+{
+    backdrop = juce::Image (juce::Image::ARGB, pw, ph, true);
+    backdropUnit = u;
+    backdropMemoryMode = memoryMode;
+
+    juce::Graphics g (backdrop);
+    g.addTransform (juce::AffineTransform::scale ((float) pw / bounds.getWidth(), (float) ph / bounds.getHeight()));
+
+    const auto& s = lanes.sample;
     qm::drawScreen (g, bounds, u);
 
     juce::ColourGradient glow (withAlphaFraction (qm::theme::accent, 0.0f), 0.0f, s.getY(),
@@ -131,7 +188,13 @@ void HeadsView::paint (juce::Graphics& g)
     g.setGradientFill (glow);
     g.fillRect (s);
 
-    drawWaveform (g, s, u);
+    if (waveformSample != nullptr)
+    {
+        juce::Graphics::ScopedSaveState quality (g);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.setOpacity (1.0f);
+        g.drawImage (waveform, s);
+    }
 
     g.setColour (qm::theme::accentLight.withAlpha ((juce::uint8) 0x1a));
     g.fillRect (juce::Rectangle<float> (s.getX(), s.getCentreY() - 0.5f * u, s.getWidth(), std::max (1.0f, 0.5f * u)));
@@ -142,46 +205,8 @@ void HeadsView::paint (juce::Graphics& g)
     g.setColour (withAlphaFraction (qm::theme::accentLight, 0.14f));
     g.fillRect (juce::Rectangle<float> (s.getX(), separator + 0.4f * u, s.getWidth(), std::max (1.0f, 0.6f * u)));
 
-    drawTape (g, lanes, u);
-    drawMarkers (g, lanes, u);
-}
-
-void HeadsView::drawWaveform (juce::Graphics& g, juce::Rectangle<float> lane, float u)
-{
-    // A counted reference: a sample replaced while this paints stays alive until it returns.
-    auto sample = processor->sourcePicker.getStore().getCurrent();
-    if (sample == nullptr)
-    {
-        waveformSample.reset();
-        return;
-    }
-
-    const auto scale = viewpaint::deviceScale (g);
-    const auto pw = (int) std::lround (lane.getWidth() * scale);
-    const auto ph = (int) std::lround (lane.getHeight() * scale);
-    const auto bar = std::max (2, (int) std::lround (2.0f * u * scale));
-
-    if (waveformSample != sample || waveform.getWidth() != std::max (1, pw) || waveform.getHeight() != std::max (1, ph)
-        || waveformBarWidth != bar)
-    {
-        waveformSample = sample;
-        waveformBarWidth = bar;
-        waveform = makeWaveformImage (sample->overview, pw, ph, bar);
-    }
-
-    juce::Graphics::ScopedSaveState quality (g);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImage (waveform, lane);
-}
-
-void HeadsView::drawTape (juce::Graphics& g, const HeadsLanes& lanes, float u) const
-{
-    const auto& frame = viewState->frame;
-    const auto memoryMode = frame.mode == kMemoryMode;
     const auto& m = lanes.memory;
     const auto& t = lanes.tape;
-
     g.setColour (withAlphaFraction (memoryMode ? qm::theme::textSoft : qm::theme::textMuted, 0.9f));
     g.setFont (qm::makeFont (qm::valueTypeface(), 10.0f * u, juce::Font::plain));
     g.drawText ("MEMORY", juce::Rectangle<float> (m.getX(), m.getY(), std::min (m.getWidth(), 52.0f * u), m.getHeight()),
@@ -189,6 +214,14 @@ void HeadsView::drawTape (juce::Graphics& g, const HeadsLanes& lanes, float u) c
 
     g.setColour (withAlphaFraction (qm::theme::text, 0.1f));
     g.fillRect (juce::Rectangle<float> (t.getX(), t.getCentreY() - 0.25f * u, t.getWidth(), std::max (1.0f, 0.5f * u)));
+}
+
+void HeadsView::drawTapePicture (juce::Graphics& g, const HeadsLanes& lanes, float u) const
+{
+    const auto& frame = viewState->frame;
+    const auto memoryMode = frame.mode == kMemoryMode;
+    const auto& m = lanes.memory;
+    const auto& t = lanes.tape;
 
     const auto& picture = frame.memoryPicture;
     const auto top = std::max (0.02f, *std::max_element (picture.begin(), picture.end()));

@@ -59,8 +59,13 @@ public:
 private:
     static void drawReadHead (juce::Graphics& g, float x, juce::Rectangle<float> lane, juce::Colour colour,
                               float alpha, float unit, float direction);
-    void drawWaveform (juce::Graphics& g, juce::Rectangle<float> lane, float unit);
-    void drawTape (juce::Graphics& g, const HeadsLanes& lanes, float unit) const;
+    // Rebuilds the waveform picture when the sample, its device size or bar width changed;
+    // true when the picture (or the sample it shows) is not the one drawn before.
+    bool refreshWaveform (const std::shared_ptr<lumora::SampleData>& sample, juce::Rectangle<float> lane,
+                          float unit, float scale);
+    void drawBackdrop (const HeadsLanes& lanes, juce::Rectangle<float> bounds, float unit, int pixelWidth,
+                       int pixelHeight, bool memoryMode);
+    void drawTapePicture (juce::Graphics& g, const HeadsLanes& lanes, float unit) const;
     void drawMarkers (juce::Graphics& g, const HeadsLanes& lanes, float unit) const;
 
     SamplerHalcyraProcessor* processor;
@@ -68,6 +73,13 @@ private:
     juce::Image waveform;                                // the sample lane's picture at device resolution
     std::shared_ptr<lumora::SampleData> waveformSample;  // the sample it was drawn from
     int waveformBarWidth = 0;                            // its bar spacing in device pixels
+
+    // Everything that changes only with the size, the sample or the mode (panel, lane glow,
+    // waveform, centre lines, separator, label), at device resolution: a frame then costs one
+    // image draw, the tape bars and the heads.
+    juce::Image backdrop;
+    float backdropUnit = 0.0f;
+    bool backdropMemoryMode = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeadsView)
 };

@@ -1,0 +1,85 @@
+// One display frame of the two head views: the orbit takes a new view frame, then both views
+// paint into an image at the size the editor gives them (work area 200 units high) at editor
+// scale 1, 1.5 and 2. The frame comes from the processor playing eight notes in Memory mode.
+// Target: at most 2 ms per frame. Run from the Release tree: build/bench/bench_views
+
+#include "editor/HeadsView.h"
+#include "editor/PhaseOrbit.h"
+#include "processor/SamplerHalcyraProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+void set (sampler_halcyra::SamplerHalcyraProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+// A frame the processor wrote after a second of eight notes on six heads.
+sampler_halcyra::ViewSnapshot playedFrame (sampler_halcyra::SamplerHalcyraProcessor& p)
+{
+    set (p, "mode", 2.0f);
+    for (int head = 1; head <= sampler_halcyra::kNumHeads; ++head)
+        set (p, sampler_halcyra::headParameterId (head, "on"), 1.0f);
+
+    p.prepareToPlay (kRate, kBlock);
+    p.openEditorCount = 1;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer notes, empty;
+    for (int key : { 48, 52, 55, 59, 60, 64, 67, 71 })
+        notes.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+    p.processBlock (buffer, notes);
+    for (int block = 0; block < (int) kRate / kBlock; ++block)
+        p.processBlock (buffer, empty);
+    p.openEditorCount = 0;
+    return p.takeNewestViewSnapshot();
+}
+
+void viewsFrame (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    sampler_halcyra::SamplerHalcyraProcessor p;
+    const auto frame = playedFrame (p);
+
+    const auto scale = (float) state.range (0) / 2.0f;
+    sampler_halcyra::ViewState viewState { &p, {}, 0 };
+    sampler_halcyra::PhaseOrbit orbit (viewState, p);
+    sampler_halcyra::HeadsView heads (p, viewState);
+    const auto side = (int) std::lround (200.0f * scale);
+    orbit.setSize (side, side);
+    heads.setSize ((int) std::lround (712.0f * scale), side);
+    orbit.unit = heads.unit = scale;
+
+    juce::Image orbitImage (juce::Image::ARGB, orbit.getWidth(), orbit.getHeight(), true);
+    juce::Image headsImage (juce::Image::ARGB, heads.getWidth(), heads.getHeight(), true);
+    int64_t sequence = 0;
+
+    for (auto _ : state)
+    {
+        auto& slot = p.viewExchange.writeFrame();
+        slot = frame;
+        slot.sequence = ++sequence;
+        p.viewExchange.publish();
+
+        orbit.update (1.0 / 60.0);
+        {
+            juce::Graphics g (orbitImage);
+            orbit.paintEntireComponent (g, false);
+        }
+        {
+            juce::Graphics g (headsImage);
+            heads.paintEntireComponent (g, false);
+        }
+    }
+    state.counters["markers"] = (double) frame.markerCount;
+}
+} // namespace
+
+BENCHMARK (viewsFrame)->Arg (2)->Arg (3)->Arg (4)->ArgName ("scale_x2")->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
