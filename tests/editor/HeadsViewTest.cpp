@@ -3,6 +3,7 @@
 #include "editor/HeadsView.h"
 #include "editor/PhaseOrbit.h"
 #include "editor/ViewPaint.h"
+#include "processor/sources/SampleData.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,44 @@ TEST_F (HeadsViewFixture, TheWriteHeadIsBrightOnlyInMemoryMode)
     EXPECT_GT (colourDistance (pixelAt (tape, onHead), head), 30);
     EXPECT_GT (colourDistance (pixelAt (tape, onHead), pixelAt (tape, { 252.0f, 150.0f })), 20)
         << "still there, at 0.45";
+}
+
+// Pixels of a row between two x positions that differ between two pictures.
+int differingPixels (const juce::Image& a, const juce::Image& b, int y, int fromX, int toX)
+{
+    int count = 0;
+    for (int x = fromX; x < toX; ++x)
+        if (colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 8)
+            ++count;
+    return count;
+}
+
+TEST_F (HeadsViewFixture, PicturesFollowTheCurrentSampleAndTheMode)
+{
+    const ViewSnapshot frame;
+    auto& store = processor->sourcePicker.getStore();
+    const auto builtin = show (frame);
+
+    store.publish (nullptr);
+    const auto none = show (frame);
+    EXPECT_GT (differingPixels (builtin, none, 40, 16, 584), 50) << "the built-in source's bars reach 32 px above the centre";
+
+    auto silence = std::make_shared<lumora::SampleData>();
+    silence->audio.setSize (2, 4800);
+    silence->audio.clear();
+    silence->buildOverview();
+    store.publish (silence);
+    const auto quiet = show (frame);
+    EXPECT_EQ (differingPixels (quiet, none, 40, 16, 584), 0);
+    EXPECT_GT (differingPixels (quiet, none, 72, 40, 560), 50) << "silence still draws its bars on the centre line";
+
+    ViewSnapshot memory;
+    memory.mode = 2;
+    const auto memoryImage = show (memory);
+    int labelChanges = 0;
+    for (int y = 155; y < 176; ++y)
+        labelChanges += differingPixels (memoryImage, quiet, y, 16, 120);
+    EXPECT_GT (labelChanges, 10) << "the label brightens in Memory mode";
 }
 
 TEST (WaveformImageTest, BarsAroundTheCentreLineWithFadedEnds)
