@@ -3,20 +3,13 @@
 // (seconds of audio per second of CPU on one core) with bench_engine's. Run from the Release tree:
 //   build/bench/bench_processor
 
-#include "processor/SamplerHalcyraProcessor.h"
+#include "BenchProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-
-void set (sampler_halcyra::SamplerHalcyraProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+using namespace halcyra_bench;
 
 void fullLoad (benchmark::State& state)
 {
@@ -35,10 +28,7 @@ void fullLoad (benchmark::State& state)
     }
 
     juce::AudioBuffer<float> buffer (2, kBlock);
-    juce::MidiBuffer notes, empty;
-    const int keys[] { 48, 52, 55, 59, 60, 64, 67, 71 };
-    for (int k : keys)
-        notes.addEvent (juce::MidiMessage::noteOn (1, k, (juce::uint8) 100), 0);
+    juce::MidiBuffer notes = chordNoteOns(), empty;
     p.processBlock (buffer, notes);
 
     int block = 0;
@@ -46,7 +36,7 @@ void fullLoad (benchmark::State& state)
     {
         juce::MidiBuffer retrigger;
         if (++block % 10 == 0)
-            retrigger.addEvent (juce::MidiMessage::noteOn (1, keys[block / 10 % 8], (juce::uint8) 100), 100);
+            retrigger.addEvent (juce::MidiMessage::noteOn (1, kChordKeys[(size_t) (block / 10 % 8)], (juce::uint8) 100), 100);
         p.processBlock (buffer, retrigger.isEmpty() ? empty : retrigger);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }

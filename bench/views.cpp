@@ -3,22 +3,16 @@
 // scale 1, 1.5 and 2. The frame comes from the processor playing eight notes in Memory mode.
 // Target: at most 2 ms per frame. Run from the Release tree: build/bench/bench_views
 
+#include "BenchProcessor.h"
+
 #include "editor/HeadsView.h"
 #include "editor/PhaseOrbit.h"
-#include "processor/SamplerHalcyraProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-
-void set (sampler_halcyra::SamplerHalcyraProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+using namespace halcyra_bench;
 
 // A frame the processor wrote after a second of eight notes on six heads.
 sampler_halcyra::ViewSnapshot playedFrame (sampler_halcyra::SamplerHalcyraProcessor& p)
@@ -30,9 +24,7 @@ sampler_halcyra::ViewSnapshot playedFrame (sampler_halcyra::SamplerHalcyraProces
     p.prepareToPlay (kRate, kBlock);
     p.openEditorCount = 1;
     juce::AudioBuffer<float> buffer (2, kBlock);
-    juce::MidiBuffer notes, empty;
-    for (int key : { 48, 52, 55, 59, 60, 64, 67, 71 })
-        notes.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+    juce::MidiBuffer notes = chordNoteOns(), empty;
     p.processBlock (buffer, notes);
     for (int block = 0; block < (int) kRate / kBlock; ++block)
         p.processBlock (buffer, empty);
