@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TempHome.h"
+#include "ui/UiTestHelpers.h"
 
 #include "editor/ViewState.h"
 #include "processor/SamplerHalcyraProcessor.h"
@@ -64,12 +65,7 @@ inline juce::Image paintToImage (juce::Component& component, float scale = 1.0f)
     return image;
 }
 
-// The largest difference of red, green or blue between two colours.
-inline int colourDistance (juce::Colour a, juce::Colour b)
-{
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()));
-}
+using qm::test::colourDistance;
 
 inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> p)
 {
