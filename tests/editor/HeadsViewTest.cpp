@@ -268,13 +268,7 @@ TEST_F (HeadsViewFixture, ContactSheet)
         ++row;
     }
 
-    const auto folder = juce::File (HALCYRA_CONTACT_SHEET_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("views.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+    ASSERT_TRUE (qm::test::writeContactSheet (sheet, "views.png"));
 }
 
 } // namespace
