@@ -1,6 +1,7 @@
 #include "processor/state/BaseProcessor.h"
 #include "processor/state/StateSnapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -173,9 +174,21 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
         presetName = name;
     }
 
-    for (auto* parameter : unlisted)
-        if (parameter->getValue() != parameter->getDefaultValue())
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    // The tree leaves a parameter alone when its plain value already matches, so a switch the
+    // host left at 0.2 would stay there although it reads off; set each one to the exact value.
+    for (auto* parameter : rangedParameters())
+    {
+        float target = parameter->getDefaultValue();
+        if (std::find (unlisted.begin(), unlisted.end(), parameter) == unlisted.end())
+        {
+            const auto child = state.getChildWithProperty (idKey, parameter->getParameterID());
+            if (! child.hasProperty (valueKey))
+                continue;
+            target = normalisedFrom (*parameter, plainValueFrom (*parameter, child.getProperty (valueKey)));
+        }
+        if (parameter->getValue() != target)
+            parameter->setValueNotifyingHost (target);
+    }
 
     currentProgram = program;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -181,6 +182,58 @@ TEST_F (StateProgramsHostTest, EveryProgramSetsAllParametersAndClearsVary)
         if (program == 0)
             expectSameValues (freshValues, valuesOf (*state));
     }
+}
+
+// Every switch and choice of the instrument with the plain range its normalised value spans.
+struct DiscreteParameter
+{
+    juce::String id;
+    double minimum, maximum;
+};
+
+std::vector<DiscreteParameter> discreteParameters()
+{
+    std::vector<DiscreteParameter> result { { "mode", 0, 2 }, { "key", 0, 11 }, { "scale", 0, 8 },
+                                            { "root", 36, 84 }, { "seed", 0, 999 } };
+    for (int n = 1; n <= 6; ++n)
+        for (const auto* suffix : { "on", "rev" })
+            result.push_back ({ "h" + juce::String (n) + suffix, 0, 1 });
+    return result;
+}
+
+// Odd normalised values that land between the steps of every switch and choice.
+// Set as a conformance host does before a restore: no block runs in between.
+void scatterDiscreteValues (halcyra_host::PluginHost& host)
+{
+    const float odd[] = { 0.197f, 0.665f, 0.43f, 0.81f, 0.07f };
+    int k = 0;
+    for (const auto& p : discreteParameters())
+        ASSERT_TRUE (host.setNormalised (p.id, odd[k++ % 5]).wasOk()) << p.id;
+}
+
+// What the host reads for each switch and choice must be the state's own value, not merely a
+// value that means the same.
+void expectHostReadsTheState (halcyra_host::PluginHost& host, const juce::XmlElement& state)
+{
+    const auto values = valuesOf (state);
+    for (const auto& p : discreteParameters())
+    {
+        const double expected = (values.at (p.id) - p.minimum) / (p.maximum - p.minimum);
+        EXPECT_NEAR (host.findParameter (p.id)->getValue(), expected, 1.0e-6) << p.id;
+    }
+}
+
+TEST_F (StateProgramsHostTest, RestoredStateSetsEverySwitchAndChoiceExactly)
+{
+    ASSERT_TRUE (host().selectProgram (4).wasOk()); // every head on, head 5 reversed, a scale
+    ASSERT_TRUE (host().setNormalised ("seed", host().findParameter ("seed")->getValueForText ("17")).wasOk());
+    const auto saved = host().getState();
+    const auto state = pluginState();
+    ASSERT_NE (state, nullptr);
+
+    scatterDiscreteValues (host());
+    ASSERT_TRUE (host().setState (saved).wasOk());
+    expectHostReadsTheState (host(), *state);
 }
 
 TEST_F (StateProgramsHostTest, WornCassetteReadsAsItsTableRow)
