@@ -35,8 +35,8 @@ float normalisedFrom (const juce::RangedAudioParameter& parameter, float plain)
 
 // The loaded tree made ready to go live: the tree pushes listed values straight into the
 // parameters, so every "PARAM" value is cleaned first, and later duplicates (of any child's
-// id, of "EXTRA", of "VARY") and unknown "PARAM" ids are dropped so that the tree, the
-// parameters and later snapshots agree.
+// id, of "EXTRA", of "VARY") are dropped so that the tree, the parameters and later
+// snapshots agree.
 // Fills unlisted with the parameters that the loaded tree does not list.
 juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
                                   const std::vector<juce::RangedAudioParameter*>& parameters,
@@ -69,13 +69,10 @@ juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
             if (! seenIds.insert (id).second)
                 continue;
 
+            // An id this version does not know (a later version's parameter) stays in the tree,
+            // so saving again keeps its value.
             const auto found = indexOfId.find (id);
-            if (found == indexOfId.end())
-            {
-                if (child.hasType ("PARAM"))
-                    continue;
-            }
-            else
+            if (found != indexOfId.end())
             {
                 listed[found->second] = true;
                 if (child.hasProperty (valueKey))

@@ -254,11 +254,18 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
               load (fresh, saved);
               EXPECT_TRUE (lumora::statesEquivalent (loaded, fresh.makeStateSnapshot()));
           } },
-        { "unknown ids dropped", blobOf (params (R"(<PARAM id="nonsense" value="3"/><PARAM id="drift" value="12"/>)")), false,
+        // A state from a later version keeps what this one does not know through a save.
+        { "unknown ids kept", blobOf (params (R"(<PARAM id="later" value="3"/><PARAM id="drift" value="12"/>)")), false,
           [] (HookedProcessor& q)
           {
-              EXPECT_FALSE (q.makeStateSnapshot().getChildWithProperty ("id", "nonsense").isValid());
               EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
+              juce::MemoryBlock saved;
+              q.getStateInformation (saved);
+              const auto tree = juce::ValueTree::fromXml (*lumora::readStateBinary (saved.getData(), (int) saved.getSize()));
+              const auto later = tree.getChildWithProperty ("id", "later");
+              EXPECT_TRUE (later.hasType ("PARAM"));
+              EXPECT_DOUBLE_EQ ((double) later.getProperty ("value"), 3.0);
+              EXPECT_TRUE (q.makeStateSnapshot().getChildWithProperty ("id", "later").isValid());
           } },
         { "values out of range", blobOf (params (R"(<PARAM id="drift" value="1000"/><PARAM id="h1tone" value="-5"/><PARAM id="mode" value="9"/>)")), false,
           [] (HookedProcessor& q)
