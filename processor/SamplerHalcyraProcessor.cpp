@@ -67,7 +67,7 @@ void SamplerHalcyraProcessor::reset()
 
 void SamplerHalcyraProcessor::saveExtraState (juce::ValueTree& extra)
 {
-    extra.setProperty ("source", sourcePicker.getCurrentId(), nullptr);
+    extra.setProperty ("source", sourcePicker.getIdToSave(), nullptr);
 }
 
 void SamplerHalcyraProcessor::loadExtraState (const juce::ValueTree& extra)

@@ -58,6 +58,34 @@ juce::String SourcePicker::getCurrentId() const
     return currentId;
 }
 
+juce::String SourcePicker::getIdToSave() const
+{
+    const juce::ScopedLock lock (idLock);
+    return pendingTicket != 0 ? pendingId : currentId;
+}
+
+void SourcePicker::postApply (const juce::String& id)
+{
+    juce::uint32 ticket = 0;
+    {
+        const juce::ScopedLock lock (idLock);
+        pendingId = id;
+        if (++postCount == 0) // 0 means nothing pending
+            ++postCount;
+        ticket = postCount;
+        pendingTicket = ticket;
+    }
+    post ([id, ticket] (SourcePicker& p)
+    {
+        {
+            const juce::ScopedLock lock (p.idLock);
+            if (p.pendingTicket == ticket)
+                p.pendingTicket = 0; // a later post stays pending
+        }
+        p.apply (id);
+    });
+}
+
 void SourcePicker::post (std::function<void (SourcePicker&)> call)
 {
     juce::MessageManager::callAsync ([picker = this, weak = std::weak_ptr<bool> (alive),
@@ -149,7 +177,7 @@ void SourcePicker::read (const juce::ValueTree& extra, const juce::Identifier& k
     }
     else
     {
-        post ([id] (SourcePicker& p) { p.apply (id); });
+        postApply (id);
     }
 }
 
@@ -158,7 +186,7 @@ void SourcePicker::setInternal (const juce::String& id)
     if (onMessageThread())
         apply (id);
     else
-        post ([id] (SourcePicker& p) { p.apply (id); });
+        postApply (id);
 }
 
 void SourcePicker::publishFallback()

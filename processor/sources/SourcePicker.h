@@ -60,6 +60,9 @@ public:
     static constexpr juce::uint32 kRescanIntervalMs = 3000;
 
     juce::String getCurrentId() const;
+    // What a state saved now names: the id posted from another thread and not yet applied, else
+    // the current one. Any thread.
+    juce::String getIdToSave() const;
     bool isMissing() const noexcept { return missing.load(); }
     bool isLoading() const noexcept { return loading.load(); }
     int getFallbackBuiltin() const noexcept { return fallbackBuiltin; }
@@ -72,6 +75,8 @@ public:
 
 private:
     void apply (const juce::String& id);
+    // Posts apply (id) from another thread; the id counts as pending until it runs.
+    void postApply (const juce::String& id);
     void finishLoad (std::shared_ptr<SampleData> result, int jobGeneration);
     void publishFallback();
     // Runs call on the message thread later, unless the picker is gone by then.
@@ -82,6 +87,9 @@ private:
     SampleStore store;
     SampleLibrary library;
     juce::String currentId;
+    juce::String pendingId;      // posted from another thread, not yet applied
+    juce::uint32 pendingTicket = 0; // 0: nothing pending
+    juce::uint32 postCount = 0;
     std::atomic<bool> missing { false };
     std::atomic<bool> loading { false };
     int generation = 0;
@@ -89,7 +97,7 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
-    // Guards currentId: the message thread writes it, host threads read it for state saves.
+    // Guards currentId and pendingId: host threads post and read them for state saves.
     mutable juce::CriticalSection idLock;
 
     JUCE_DECLARE_NON_COPYABLE (SourcePicker)

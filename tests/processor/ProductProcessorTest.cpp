@@ -180,8 +180,28 @@ TEST_F (ProductProcessorTest, StateLoadedOnAnotherThreadPostsTheSourceChange)
     std::thread host ([&] { p.setStateInformation (state.getData(), (int) state.getSize()); });
     host.join();
     EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:5"); // nothing published off the message thread
+
+    // Hosts save right after a load: the save names the source the load posted.
+    auto savedSource = [this]
+    {
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        return xml->getChildByName ("EXTRA")->getStringAttribute ("source");
+    };
+    EXPECT_EQ (savedSource(), "builtin:3");
+
     pump();
     EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:3");
+    EXPECT_EQ (savedSource(), "builtin:3");
+
+    // A program chosen on a host thread counts the same way.
+    std::thread program ([&] { p.setCurrentProgram (10); });
+    program.join();
+    EXPECT_EQ (savedSource(), "builtin:7");
+    pump();
+    EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:7");
+    EXPECT_EQ (savedSource(), "builtin:7");
 }
 
 TEST_F (ProductProcessorTest, ProgramsSelectTheirSourceAndClearTheTape)
