@@ -1,5 +1,7 @@
 #include "processor/sources/SampleLibrary.h"
 
+#include "processor/state/FolderScan.h"
+
 #include <algorithm>
 
 namespace lumora
@@ -24,12 +26,10 @@ void SampleLibrary::scan()
     if (! folder.isDirectory())
         return;
 
-    // Wildcards are case-sensitive on some systems, so every file is listed and the extension
-    // test, which ignores case, decides. Symlinked folders are followed but never in a loop.
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*",
-                                                   juce::File::FollowSymlinks::noCycles))
-        if (hasAudioExtension (file))
-            files.push_back (file.getFullPathName());
+    // Wildcards are case-sensitive on some systems, so the extension test, which ignores case,
+    // decides.
+    for (const auto& file : scanFolderForFiles (folder, hasAudioExtension))
+        files.push_back (file.getFullPathName());
 
     std::stable_sort (files.begin(), files.end(), [] (const juce::String& a, const juce::String& b)
                       { return a.compareNatural (b, false) < 0; });

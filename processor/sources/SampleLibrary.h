@@ -22,8 +22,9 @@ struct SampleLibrary
 
     static bool hasAudioExtension (const juce::File& file);
 
-    // Fills files with the full paths of every audio file below folder, in natural order with
-    // letter case ignored; empty when the folder does not exist.
+    // Fills files with the full paths of the audio files below folder that a bounded scan finds
+    // (scanFolderForFiles), in natural order with letter case ignored; empty when the folder
+    // does not exist.
     void scan();
 
     juce::File folder = defaultFolder();

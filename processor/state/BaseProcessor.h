@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/state/UserPresets.h"
 #include "processor/state/VaryEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -105,8 +106,8 @@ public:
 
     // User presets (message thread).
     bool loadUserPreset (const juce::File& file);
-    // The save dialog's confirmation: false when nothing was written.
-    bool saveUserPreset (const juce::String& name, const juce::String& category);
+    // The save dialog's confirmation: the file written, or why nothing was.
+    PresetSaveResult saveUserPreset (const juce::String& name, const juce::String& category);
 
     juce::String getPresetName() const;
     void setPresetName (const juce::String& name);

@@ -1,6 +1,7 @@
 #include "processor/state/UserPresets.h"
 
 #include "processor/state/BaseProcessor.h"
+#include "processor/state/FolderScan.h"
 #include "processor/state/StateSnapshot.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ int naturalCompare (const juce::String& a, const juce::String& b)
     return byteCompare (a, b);
 }
 
-// A legalised name that stays one plain child of its folder: getChildFile would read "~"
-// as the home folder and "." / ".." as path steps, and dot-names are hidden.
-bool isPlainChildName (const juce::String& legalName)
-{
-    return legalName.isNotEmpty() && ! legalName.startsWithChar ('.') && ! legalName.startsWithChar ('~');
-}
 } // namespace
 
 juce::File getUserDataFolder()
@@ -51,11 +46,8 @@ std::vector<UserPreset> listUserPresets()
     if (! root.isDirectory())
         return presets;
 
-    for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+    for (const auto& file : scanFolderForFiles (root, [] (const juce::File& f) { return f.hasFileExtension ("qmpreset"); }))
     {
-        if (! file.hasFileExtension ("qmpreset"))
-            continue;
-
         const auto parent = file.getParentDirectory();
         presets.push_back ({ file.getFileNameWithoutExtension(),
                              parent == root ? juce::String ("User") : parent.getFileName(),
@@ -71,30 +63,46 @@ std::vector<UserPreset> listUserPresets()
     return presets;
 }
 
-juce::File userPresetFileFor (const juce::String& name, const juce::String& category)
+juce::String plainPresetFileName (const juce::String& text)
+{
+    for (const auto& step : juce::StringArray::fromTokens (text, "/\\", ""))
+        if (step.trim() == "." || step.trim() == "..")
+            return {};
+
+    auto legal = juce::File::createLegalFileName (text).trim();
+    if (legal.isEmpty() || legal.containsOnly ("."))
+        return {};
+    if (legal.startsWithChar ('.') || legal.startsWithChar ('~'))
+        legal = "_" + legal;
+    return legal;
+}
+
+PresetSaveResult userPresetFileFor (const juce::String& name, const juce::String& category)
 {
     const auto root = getUserPresetFolder();
     auto folder = root;
 
     if (category.isNotEmpty() && category != "User")
     {
-        const auto legalCategory = juce::File::createLegalFileName (category);
-        if (! isPlainChildName (legalCategory))
-            return {};
-        folder = root.getChildFile (legalCategory);
+        const auto folderName = plainPresetFileName (category);
+        if (folderName.isEmpty())
+            return { {}, "\"" + category + "\" cannot be used as a category folder." };
+        folder = root.getChildFile (folderName);
         // A category folder that links elsewhere would carry the file outside.
         if (folder.isSymbolicLink())
-            return {};
+            return { {}, "The category folder \"" + folderName + "\" links outside the preset folder." };
     }
 
-    const auto legalName = juce::File::createLegalFileName (name);
-    if (! isPlainChildName (legalName))
-        return {};
+    const auto fileName = plainPresetFileName (name);
+    if (fileName.isEmpty())
+        return { {}, "\"" + name + "\" cannot be used as a preset file name." };
 
-    const auto file = folder.getChildFile (legalName + ".qmpreset");
-    if (! file.isAChildOf (root) || file.isDirectory())
-        return {};
-    return file;
+    const auto file = folder.getChildFile (fileName + ".qmpreset");
+    if (! file.isAChildOf (root))
+        return { {}, "\"" + name + "\" would be saved outside the preset folder." };
+    if (file.isDirectory())
+        return { file, "A folder named \"" + file.getFileName() + "\" is in the way." };
+    return { file, {} };
 }
 
 bool BaseProcessor::loadUserPreset (const juce::File& file)
@@ -119,24 +127,27 @@ bool BaseProcessor::loadUserPreset (const juce::File& file)
     return true;
 }
 
-bool BaseProcessor::saveUserPreset (const juce::String& nameText, const juce::String& categoryText)
+PresetSaveResult BaseProcessor::saveUserPreset (const juce::String& nameText, const juce::String& categoryText)
 {
     const auto name = nameText.trim();
     if (name.isEmpty())
-        return false;
+        return { {}, "The preset needs a name." };
 
-    const auto file = userPresetFileFor (name, categoryText.trim());
-    if (file == juce::File())
-        return false;
+    auto result = userPresetFileFor (name, categoryText.trim());
+    if (result.error.isNotEmpty())
+        return result;
 
-    bool written = false;
-    if (file.getParentDirectory().createDirectory())
-        if (auto xml = makeStateSnapshot().createXml())
-            written = xml->writeTo (file); // default format: XML header, 60-column wrap, CR LF
+    const auto folder = result.file.getParentDirectory();
+    if (! folder.createDirectory())
+        result.error = "The folder " + folder.getFullPathName() + " could not be created.";
+    else if (auto xml = makeStateSnapshot().createXml(); xml == nullptr)
+        result.error = "The instrument's state could not be written as XML.";
+    else if (! xml->writeTo (result.file)) // default format: XML header, 60-column wrap, CR LF
+        result.error = "The file " + result.file.getFullPathName() + " could not be written.";
 
     setPresetName (name);
     sendChangeMessage();
-    return written;
+    return result;
 }
 
 } // namespace lumora

@@ -1,6 +1,7 @@
 #include "processor/state/UserPresets.h"
 #include "StateTestSupport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -97,24 +98,64 @@ TEST_F (PresetsTest, SavingTwiceKeepsOneNewerFile)
     EXPECT_FLOAT_EQ (plain (p, "drift"), 90.0f);
 }
 
-TEST_F (PresetsTest, UnsafeNamesAndCategoriesAreRefused)
+TEST_F (PresetsTest, NamesThatWouldLeaveTheFolderAreRefusedWithAReason)
 {
     p.setPresetName ("Before");
     const std::pair<const char*, const char*> cases[] {
-        { "", "User" }, { "   ", "Pads" }, { "..", "User" }, { ".hidden", "User" }, { "~evil", "User" },
-        { "???", "User" }, { "ok", ".." }, { "ok", "../../outside" }, { "ok", "~" }, { "ok", ".cat" },
-        { "ok", "///" }, { "../../../../x", "User" },
+        { "", "User" }, { "   ", "Pads" }, { "..", "User" }, { ".", "User" }, { "???", "User" },
+        { "ok", ".." }, { "ok", "../../outside" }, { "ok", "///" }, { "ok", "x/../y" },
+        { "../../../../x", "User" }, { "a\\..\\..\\b", "User" },
     };
     for (const auto& [name, category] : cases)
-        EXPECT_FALSE (p.saveUserPreset (name, category)) << name << " in " << category;
+    {
+        const auto result = p.saveUserPreset (name, category);
+        EXPECT_FALSE (result.wasWritten()) << name << " in " << category;
+        EXPECT_TRUE (result.error.isNotEmpty()) << name << " in " << category;
+    }
 
     EXPECT_EQ (p.getPresetName(), "Before");
     auto written = home.folder.findChildFiles (juce::File::findFiles, true, "*");
     EXPECT_TRUE (written.isEmpty()) << written[0].getFullPathName();
+}
 
-    // Slashes go; what is left is one plain folder name inside the preset folder.
-    EXPECT_TRUE (p.saveUserPreset ("ok", "x/../y"));
-    EXPECT_TRUE (root().getChildFile ("x..y/ok.qmpreset").existsAsFile());
+// A name or category that would only be hidden, or read as the home folder, gets a leading "_";
+// the preset keeps its name as typed.
+TEST_F (PresetsTest, NamesStartingWithADotOrTildeAreMadeLegal)
+{
+    struct Case { const char* name; const char* category; const char* file; };
+    const Case cases[] {
+        { "~Drone", "User", "_~Drone.qmpreset" },     { ".5 Pad", "User", "_.5 Pad.qmpreset" },
+        { "ok", "~", "_~/ok.qmpreset" },              { "ok", ".cat", "_.cat/ok.qmpreset" },
+        { "...and more", "Pads", "Pads/_...and more.qmpreset" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = p.saveUserPreset (c.name, c.category);
+        EXPECT_TRUE (result.wasWritten()) << c.name << ": " << result.error;
+        EXPECT_EQ (result.file, root().getChildFile (c.file));
+        EXPECT_TRUE (root().getChildFile (c.file).existsAsFile()) << c.file;
+        EXPECT_EQ (p.getPresetName(), c.name);
+    }
+    EXPECT_EQ (listing().size(), 5);
+}
+
+TEST_F (PresetsTest, AFileThatCannotBeWrittenIsReported)
+{
+    root().getChildFile ("Blocked.qmpreset").createDirectory();
+    const auto inTheWay = p.saveUserPreset ("Blocked", "User");
+    EXPECT_FALSE (inTheWay.wasWritten());
+    EXPECT_TRUE (inTheWay.error.contains ("Blocked.qmpreset"));
+
+    root().getChildFile ("Locked").createDirectory();
+    ASSERT_EQ (chmod (root().getChildFile ("Locked").getFullPathName().toRawUTF8(), 0500), 0);
+    const auto locked = p.saveUserPreset ("Pad", "Locked");
+    chmod (root().getChildFile ("Locked").getFullPathName().toRawUTF8(), 0700);
+    if (geteuid() != 0) // root writes anywhere
+    {
+        EXPECT_FALSE (locked.wasWritten());
+        EXPECT_TRUE (locked.error.contains ("could not be written")) << locked.error;
+        EXPECT_EQ (p.getPresetName(), "Pad"); // named as asked, even so
+    }
 }
 
 TEST_F (PresetsTest, CategoryFolderThatLinksElsewhereIsRefused)
@@ -125,6 +166,22 @@ TEST_F (PresetsTest, CategoryFolderThatLinksElsewhereIsRefused)
     ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), root().getChildFile ("Linked").getFullPathName().toRawUTF8()), 0);
     EXPECT_FALSE (p.saveUserPreset ("x", "Linked"));
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+TEST_F (PresetsTest, ListingFollowsNoLinkOutOfThePresetFolder)
+{
+    auto outside = home.folder.getChildFile ("elsewhere");
+    outside.getChildFile ("Far").createDirectory();
+    ASSERT_TRUE (outside.getChildFile ("Far/away.qmpreset").replaceWithText ("<PARAMS/>"));
+    ASSERT_TRUE (outside.getChildFile ("lone.qmpreset").replaceWithText ("<PARAMS/>"));
+    writePreset ("Pads/near.qmpreset");
+    ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), root().getChildFile ("Out").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (outside.getChildFile ("lone.qmpreset").getFullPathName().toRawUTF8(),
+                        root().getChildFile ("Pads/lone.qmpreset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("Pads", root().getChildFile ("Alias").getFullPathName().toRawUTF8()), 0); // inside: walked once
+
+    EXPECT_EQ (listing().size(), 1);
+    EXPECT_EQ (listing()[0].fromLastOccurrenceOf ("/", false, false), "near");
 }
 
 TEST_F (PresetsTest, ListingIgnoresCaseKeepsHiddenFilesSortsNaturallyAndSurvivesCycles)
