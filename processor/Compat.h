@@ -15,8 +15,9 @@ namespace lumora::compat
 /*  A pool of one named thread that runs jobs one at a time in the order queued. JUCE 7's
     ThreadPool names every thread "Pool"; newer JUCE takes the name through ThreadPoolOptions.
 
-    Threads: addJob from any thread; jobs run on the pool's own thread. The destructor drops
-    jobs that have not started and waits for the running one to finish.
+    Threads: addJob from any thread; jobs run on the pool's own thread. stop() drops jobs that
+    have not started and waits a bounded time for the running one; destroy the pool only once
+    stop() has returned true (juce::Thread's own destructor would wait without limit).
 */
 class NamedSerialPool : private juce::Thread
 {
@@ -28,13 +29,21 @@ public:
 
     ~NamedSerialPool() override
     {
+        jassert (! isThreadRunning());
+    }
+
+    // True once the thread has ended, after the job in flight; false when it still counts as
+    // running after timeoutMs (a job that hangs, or a thread the platform ended at exit without
+    // the pool hearing of it).
+    bool stop (int timeoutMs)
+    {
         {
             const juce::ScopedLock lock (queueLock);
             queue.clear();
         }
         signalThreadShouldExit();
         wakeUp.signal();
-        stopThread (-1);
+        return waitForThreadToExit (timeoutMs);
     }
 
     void addJob (std::function<void()> job)

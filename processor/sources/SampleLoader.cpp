@@ -12,18 +12,28 @@ namespace lumora
 namespace
 {
 // One object, so that the order of destruction at unload is fixed: the thread stops first
-// (waiting for a decode in flight), then the decoders it was using go.
+// (waiting a bounded time for a decode in flight), then the decoders it was using go.
 struct LoaderResources
 {
     LoaderResources()
     {
-        formats.registerBasicFormats();
+        formats = std::make_unique<juce::AudioFormatManager>();
+        formats->registerBasicFormats();
         pool = std::make_unique<compat::NamedSerialPool> (SampleLoader::kThreadName);
     }
 
-    ~LoaderResources() { pool.reset(); }
+    ~LoaderResources()
+    {
+        // A host must not hang at exit: when the thread does not end in time, the pool and the
+        // decoders it may still be using are left to the process's end.
+        if (! pool->stop (SampleLoader::kStopTimeoutMs))
+        {
+            (void) pool.release();
+            (void) formats.release();
+        }
+    }
 
-    juce::AudioFormatManager formats;
+    std::unique_ptr<juce::AudioFormatManager> formats;
     std::unique_ptr<compat::NamedSerialPool> pool;
 };
 
@@ -52,7 +62,7 @@ std::shared_ptr<SampleData> SampleLoader::decode (const juce::File& file) noexce
         if (! file.existsAsFile())
             return {};
 
-        std::unique_ptr<juce::AudioFormatReader> reader (resources().formats.createReaderFor (file));
+        std::unique_ptr<juce::AudioFormatReader> reader (resources().formats->createReaderFor (file));
         if (reader == nullptr || reader->numChannels < 1)
             return {};
 

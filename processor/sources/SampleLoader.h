@@ -14,7 +14,8 @@ namespace lumora
 
     Threads: addJob from any thread; the jobs, and so decode, on the loader thread (decode is
     also safe on any other thread). The thread and the decoder set are created on first use and
-    live until the module unloads; a decode in flight then finishes before the decoders go.
+    live until the module unloads; a decode in flight then gets up to kStopTimeoutMs to finish
+    before the decoders go.
 */
 class SampleLoader
 {
@@ -25,6 +26,8 @@ public:
     static constexpr double kMinSampleRate = 1000.0;
     static constexpr double kMaxSampleRate = 768000.0;
     static constexpr int kMinFrames = 4;
+    // How long unloading waits for a decode in flight before leaving the thread behind.
+    static constexpr int kStopTimeoutMs = 2000;
 
     // Runs job on the loader thread after every job queued before it.
     static void addJob (std::function<void()> job);
