@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole suite: unit tests and the tests through the built VST3,
-# then the stress tests under ThreadSanitizer and AddressSanitizer, then each fuzzer for a
+# then the stress tests under ThreadSanitizer, the stress and after-destruction tests under
+# AddressSanitizer, then each fuzzer for a
 # bounded time.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -14,11 +15,11 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300 | tee "$c
 passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$ctest_log")
 rm -f "$ctest_log"
 
-# Runs the stress tests of one sanitizer build and counts them into the summary.
-run_stress() {
+# Runs the tests of one sanitizer build that match a filter and counts them into the summary.
+run_sanitized() {
     local log
     log="$(mktemp)"
-    "$1/tests/halcyra_processor_tests" --gtest_filter='Stress*' | tee "$log"
+    "$1/tests/halcyra_processor_tests" --gtest_filter="$2" | tee "$log"
     passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log")))
     rm -f "$log"
 }
@@ -28,15 +29,16 @@ tsan="$BUILD-thread"
 configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_SANITIZE=thread -DHALCYRA_BUILD_BENCH=OFF
 cmake --build "$tsan" -j "$JOBS" --target halcyra_processor_tests
 echo "Stress tests under ThreadSanitizer"
-TSAN_OPTIONS="halt_on_error=1" run_stress "$tsan"
+TSAN_OPTIONS="halt_on_error=1" run_sanitized "$tsan" 'Stress*'
 
-# AddressSanitizer with clang: the stress tests again, and the fuzzers.
+# AddressSanitizer with clang: the stress tests again, the tests of what happens after an owner is
+# destroyed (only a sanitizer sees a use of freed memory there), and the fuzzers.
 asan="$BUILD-address"
 configure "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DHALCYRA_FUZZ=ON -DHALCYRA_BUILD_BENCH=OFF
 cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer preset_fuzzer
-echo "Stress tests under AddressSanitizer"
-ASAN_OPTIONS="detect_leaks=0" run_stress "$asan"
+echo "Stress and after-destruction tests under AddressSanitizer"
+ASAN_OPTIONS="detect_leaks=0" run_sanitized "$asan" 'Stress*:*.AfterDestruction*'
 
 # The fuzzers start from the seeds (which keep every input that once found a fault) with a
 # fixed random seed and run count, so a given commit fuzzes the same inputs on every machine;

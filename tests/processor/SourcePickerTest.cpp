@@ -199,7 +199,9 @@ TEST_F (SourcePickerTest, NewerRequestOvertakesAnOlderLoad)
     EXPECT_FALSE (anyRetiredFrom (picker, first));
 }
 
-TEST_F (SourcePickerTest, ResultsAfterThePickerIsGoneAreDropped)
+// Named AfterDestruction*: the test command runs it under AddressSanitizer, which sees a
+// result delivered to a freed picker.
+TEST_F (SourcePickerTest, AfterDestructionResultsAreDropped)
 {
     const auto file = libraryFile ("", "slow.wav", 400000);
     {
@@ -209,7 +211,6 @@ TEST_F (SourcePickerTest, ResultsAfterThePickerIsGoneAreDropped)
         std::thread ([&] { picker.setInternal ("builtin:5"); }).join();
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-    SUCCEED();
 }
 
 // State loading: a missing file's id survives into the next save; an absent property means the

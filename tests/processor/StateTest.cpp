@@ -112,13 +112,14 @@ TEST_F (StateTest, LoadResetsUndoHistoryOnlyWhenThePostedCallRuns)
     EXPECT_EQ (p.undoIndex, 0);
 }
 
-TEST_F (StateTest, PostedFollowUpOfADestroyedProcessorDoesNothing)
+// Named AfterDestruction*: the test command runs these under AddressSanitizer, which is what
+// sees a use of freed memory here.
+TEST_F (StateTest, AfterDestructionPostedFollowUpDoesNothing)
 {
     auto other = std::make_unique<HookedProcessor>();
     load (*other, save());
     other.reset();
-    pump(); // would touch freed memory without the weak reference (the sanitizer builds see it)
-    SUCCEED();
+    pump(); // would touch freed memory without the weak reference
 }
 
 TEST_F (StateTest, SnapshotLeavesOutHostOnlyProperties)

@@ -122,6 +122,7 @@ TEST_F (UndoTest, AmountZeroMovesNothingAndIsOneStep)
 
 TEST_F (UndoTest, RandomizeMovesWithinTheAmountAndNeverTouchesExclusions)
 {
+    p.random.setSeed (7); // the flip share below is checked to about three sigma: fixed draws, no flakes
     const juce::StringArray excluded { "volume", "tune", "seed", "key", "mode", "root" };
     std::map<juce::String, float> held;
     for (const auto& id : excluded)
