@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole suite: unit tests and the tests through the built VST3,
 # then the stress tests under ThreadSanitizer, the stress and after-destruction tests under
-# AddressSanitizer, then each fuzzer for a
-# bounded time.
+# AddressSanitizer, then each fuzzer for a bounded time.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
