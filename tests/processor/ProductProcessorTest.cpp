@@ -121,6 +121,54 @@ TEST_F (ProductProcessorTest, PerNoteDrawsAndSeeds)
     }
 }
 
+// The seeds and their mixing, worked out by hand from the documented constants: a wrong
+// constant or a wrong mix moves the first draw and the first head phases.
+TEST_F (ProductProcessorTest, SeedConstantsAndMixing)
+{
+    auto step = [] (uint32_t& x) { x ^= x << 13; x ^= x >> 17; x ^= x << 5; return x; };
+    auto bipolar = [] (uint32_t x) { return (float) (x >> 8) * (1.0f / 8388608.0f) - 1.0f; };
+    auto phase = [] (uint32_t x) { return (float) (x >> 8) * (1.0f / 16777216.0f) * juce::MathConstants<float>::twoPi; };
+
+    struct Case
+    {
+        const char* name;
+        int seed;
+        int key;
+    };
+    const Case cases[] = { { "free: first note of a fresh engine", 0, 64 }, { "fixed seed 17, key 64", 17, 64 },
+                           { "fixed seed 999, key 21", 999, 21 } };
+
+    const int wow = halcyra_test::indexOf (p, "wow");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SamplerHalcyraProcessor fresh;
+        fresh.prepareToPlay (48000.0, 512);
+        fresh.vary.setDepth (wow, 0.3f); // one depth: the draw steps its generator once
+        auto& seedParameter = halcyra_test::parameter (fresh, "seed");
+        seedParameter.setValueNotifyingHost (seedParameter.convertTo0to1 ((float) c.seed));
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        fresh.processBlock (buffer, midi); // the block settings take the seed
+        fresh.engine->noteOn (c.key, 100);
+
+        uint32_t voiceSeed = 0x5EED1234u;
+        const uint32_t noteSeed = step (voiceSeed);
+        uint32_t freeSeed = 0x2C1B3C6Du;
+        uint32_t x = c.seed > 0 ? ((uint32_t) c.key * 0x9E37u) ^ ((uint32_t) c.seed * 0x9E3779B1u) ^ 0x7F4A7C15u
+                                : step (freeSeed);
+        const float draw = bipolar (step (x));
+        uint32_t rng = c.seed > 0 ? (uint32_t) c.key * 104729u + (uint32_t) c.seed * 7919u + 17u : noteSeed | 1u;
+
+        const auto& v = fresh.engine->voices[0];
+        EXPECT_EQ (v.noteSeed, noteSeed);
+        ASSERT_TRUE (v.hasDraw);
+        EXPECT_EQ (v.draw.values[wow], draw);
+        EXPECT_FLOAT_EQ (v.heads[0].wowPhase, phase (step (rng)));
+        EXPECT_FLOAT_EQ (v.heads[0].flutterPhase, phase (step (rng)));
+    }
+}
+
 TEST_F (ProductProcessorTest, NoteAtASampleLeavesEverythingBeforeItSilent)
 {
     set ("attack", 0.005f);
