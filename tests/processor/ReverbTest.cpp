@@ -140,3 +140,73 @@ TEST (Reverb, ProcessBeforePrepareIsSilent)
 }
 
 } // namespace
+
+namespace
+{
+// With no diffusion and no modulation each diffuser is a plain delay and each line reads at
+// its exact length, so an impulse shows the network's structure sample by sample: at 10 kHz
+// the lines are 297, 371, 411, 437, 533, 599, 671 and 733 samples, the left diffusers delay
+// 47 + 35 + 127 + 93 = 302 samples and the right ones (1.071 times as long) 51 + 38 + 136 + 99
+// = 324, a line feeds back one sample after its read, and left takes lines 0, 2, -4, 6 and
+// right 1, -3, 5, 7, each at 0.6, after an input gain of 0.4.
+struct Arrival
+{
+    bool rightOutput;
+    int sample;
+    float value; // in units of the first arrival's damping and gain, worked out below
+};
+
+TEST (Reverb, ImpulseShowsLineLengthsDiffuserDelaysAndSigns)
+{
+    constexpr double rate = 10000.0;
+    const float lineLengths[8] = { 297, 371, 411, 437, 533, 599, 671, 733 };
+    const float decaySamples = 100.0f * (float) rate;
+    auto gain = [&] (int line) { return std::pow (10.0f, -3.0f * lineLengths[line] / decaySamples); };
+    const float damp = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * 0.49f); // damping held at 0.49 of the rate
+    auto arrival = [&] (int line) { return 0.6f * 0.4f * damp * gain (line); };
+
+    for (const float preDelayMs : { 0.0f, 10.0f })
+    {
+        SCOPED_TRACE (preDelayMs);
+        const int pre = (int) (preDelayMs * rate / 1000.0);
+        const Arrival arrivals[] = {
+            { false, pre + 302 + 1 + 297, arrival (0) },  { false, pre + 302 + 1 + 411, arrival (2) },
+            { false, pre + 302 + 1 + 533, -arrival (4) }, { false, pre + 302 + 1 + 671, arrival (6) },
+            { true, pre + 324 + 1 + 371, arrival (1) },   { true, pre + 324 + 1 + 437, -arrival (3) },
+            { true, pre + 324 + 1 + 599, arrival (5) },   { true, pre + 324 + 1 + 733, arrival (7) },
+        };
+
+        for (const bool rightInput : { false, true })
+        {
+            FdnReverb reverb;
+            reverb.prepare (rate);
+            reverb.setParameters (1.0f, 100.0f, 1.0e6f, 0.0f, 0.0f, 1.0f, preDelayMs);
+            std::vector<float> out[2] { std::vector<float> (1200), std::vector<float> (1200) };
+            for (size_t i = 0; i < out[0].size(); ++i)
+            {
+                const float in = i == 0 ? 1.0f : 0.0f;
+                reverb.process (rightInput ? 0.0f : in, rightInput ? in : 0.0f, out[0][i], out[1][i]);
+            }
+
+            const int sameSide = rightInput ? 1 : 0;
+            const int firstSame = pre + (rightInput ? 324 + 1 + 371 : 302 + 1 + 297);
+            for (int i = 0; i < firstSame; ++i)
+                ASSERT_EQ (out[sameSide][(size_t) i], 0.0f) << "sample " << i;
+            for (const auto& a : arrivals)
+                if (a.rightOutput == rightInput)
+                    EXPECT_NEAR (out[sameSide][(size_t) a.sample], a.value, std::abs (a.value) * 2.0e-3f)
+                        << (a.rightOutput ? "right " : "left ") << a.sample;
+
+            // The other side hears it only through the feedback: line 0's first output, less a
+            // quarter of the eight lines' sum, comes out of line 1 (or line 1's out of line 0).
+            const int other = 1 - sameSide;
+            const int cross = rightInput ? pre + 324 + 1 + 371 + 1 + 297 : pre + 302 + 1 + 297 + 1 + 371;
+            for (int i = 0; i < cross; ++i)
+                ASSERT_EQ (out[other][(size_t) i], 0.0f) << "other side, sample " << i;
+            const float firstOut = 0.4f * damp * (rightInput ? gain (1) : gain (0));
+            const float expected = 0.6f * damp * (rightInput ? gain (0) : gain (1)) * -0.25f * firstOut;
+            EXPECT_NEAR (out[other][(size_t) cross], expected, std::abs (expected) * 2.0e-3f);
+        }
+    }
+}
+} // namespace
