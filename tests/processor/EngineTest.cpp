@@ -566,3 +566,86 @@ TEST (EngineGrainGain, FadesFollowSineAndCosine)
     waiting.age = -5;
     EXPECT_EQ (waiting.currentGain(), 0.0f);
 }
+
+namespace
+{
+using engine_test::render;
+using sampler_halcyra::HeadEngine;
+
+double saturate (double x) { return x / (1.0 + 0.3 * std::abs (x)); }
+double unsaturate (double y) { return y / (1.0 - 0.3 * std::abs (y)); }
+
+// With nothing playing, each pass of the write position runs the old tape through the erosion
+// low-pass, scales it by keep and saturates it; the picture holds each bin's peak of |L| + |R|
+// once the write position has left the bin. Every value here follows from the documented
+// constants: keep 0.985 - 0.55 erode, a 16 kHz x 0.08^erode cut-off, 256 bins.
+TEST (TapeWrite, OldLayersErodeByKeepAndCutOffAndThePictureHoldsBinPeaks)
+{
+    juce::ScopedNoDenormals noDenormals;
+    constexpr double rate = 48000.0;
+    const int binSize = (int) (rate * 16) / 256;
+    for (const float erode : { 0.0f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (erode);
+        HeadEngine engine;
+        engine.prepare (rate, 512);
+        engine.settings.erode = erode;
+        std::fill (engine.tapeLeft.begin(), engine.tapeLeft.end(), 0.8f);
+        std::fill (engine.tapeRight.begin(), engine.tapeRight.end(), -0.5f);
+        render (engine, binSize + 100);
+
+        const double keep = 0.985 - 0.55 * erode;
+        const double cutoff = 16000.0 * std::pow (0.08, (double) erode);
+        const double c = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * cutoff / rate);
+        double stateLeft = 0.0, stateRight = 0.0, peak = 0.0;
+        for (int w = 0; w < binSize + 100; ++w)
+        {
+            stateLeft += (0.8 - stateLeft) * c;
+            stateRight += (-0.5 - stateRight) * c;
+            const double left = saturate (stateLeft * keep), right = saturate (stateRight * keep);
+            ASSERT_NEAR (engine.tapeLeft[(size_t) w], left, 1.0e-5) << w;
+            ASSERT_NEAR (engine.tapeRight[(size_t) w], right, 1.0e-5) << w;
+            if (w < binSize)
+                peak = std::max (peak, std::abs (left) + std::abs (right));
+        }
+        EXPECT_EQ (engine.tapeLeft[(size_t) binSize + 100], 0.8f); // not reached yet
+        EXPECT_NEAR (engine.memoryPicture[0], peak, 1.0e-5);
+        EXPECT_EQ (engine.memoryPicture[1], 0.0f); // the write position is still in bin 1
+    }
+}
+
+// On an empty tape what a note records is its bus times the input gain 1 - 0.6 keep, then
+// saturated: undoing the saturation, erode 0 and 100 % differ by 0.409 / 0.739 at every sample.
+TEST (TapeWrite, RecordingIsScaledByTheInputGainThenSaturated)
+{
+    juce::ScopedNoDenormals noDenormals;
+    constexpr double rate = 48000.0;
+    auto source = engine_test::makeSine (rate, 3.0, 220.0, 0.9f);
+    std::vector<float> tapes[2];
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        HeadEngine engine;
+        engine.prepare (rate, 512);
+        engine_test::quietSettings (engine);
+        engine.sample = source.get();
+        engine.settings.mode = sampler_halcyra::kModeTape;
+        engine.settings.erode = variant == 0 ? 0.0f : 1.0f;
+        engine.noteOn (60, 127);
+        render (engine, (int) rate);
+        tapes[variant] = engine.tapeLeft;
+    }
+
+    int compared = 0;
+    double loudest = 0.0;
+    for (size_t w = 0; w < (size_t) rate; ++w)
+    {
+        loudest = std::max (loudest, (double) std::abs (tapes[0][w]));
+        if (std::abs (tapes[0][w]) < 1.0e-3f)
+            continue;
+        ASSERT_NEAR (unsaturate (tapes[0][w]) / unsaturate (tapes[1][w]), 0.409 / 0.739, 2.0e-4) << w;
+        ++compared;
+    }
+    EXPECT_GT (compared, 1000);
+    EXPECT_GT (loudest, 0.05); // loud enough for the saturation to show
+}
+} // namespace
