@@ -22,7 +22,7 @@ namespace lumora::compat
 class NamedSerialPool : private juce::Thread
 {
 public:
-    explicit NamedSerialPool (const juce::String& threadName) : juce::Thread (threadName)
+    explicit NamedSerialPool (const juce::String& name) : juce::Thread (name)
     {
         startThread();
     }

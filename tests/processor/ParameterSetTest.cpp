@@ -161,7 +161,9 @@ TEST (ProductParameters, EveryParameterAsDocumented)
                 const float middle = e.centre < 0 ? (e.minimum + e.maximum) / 2 : e.centre;
                 EXPECT_NEAR (range.convertFrom0to1 (0.5f), middle, std::abs (middle) * 1.0e-5f + 1.0e-5f);
                 if (e.centre < 0) // linear all the way
+                {
                     EXPECT_NEAR (range.convertFrom0to1 (0.25f), e.minimum + (e.maximum - e.minimum) / 4, 1.0e-4f);
+                }
                 EXPECT_TRUE (parameter->getText (0.0f, 64).endsWith (" " + e.unit)) << parameter->getText (0.0f, 64);
                 break;
             }

@@ -249,7 +249,9 @@ TEST_F (PresetsTest, MalformedFilesLeaveASaneState)
         EXPECT_EQ (p.loadUserPreset (root().getChildFile ("bad.qmpreset")), c.applied);
         EXPECT_EQ (p.undoHistory.size() > history, c.applied);
         if (! c.applied)
+        {
             EXPECT_FLOAT_EQ (plain (p, "drift"), 33.0f);
+        }
         expectSane (p);
     }
     EXPECT_FLOAT_EQ (plain (p, "drift"), 0.0f); // the first "drift" wins over the later 9

@@ -193,9 +193,13 @@ TEST (Reverb, ImpulseShowsLineLengthsDiffuserDelaysAndSigns)
             for (int i = 0; i < firstSame; ++i)
                 ASSERT_EQ (out[sameSide][(size_t) i], 0.0f) << "sample " << i;
             for (const auto& a : arrivals)
+            {
                 if (a.rightOutput == rightInput)
+                {
                     EXPECT_NEAR (out[sameSide][(size_t) a.sample], a.value, std::abs (a.value) * 2.0e-3f)
                         << (a.rightOutput ? "right " : "left ") << a.sample;
+                }
+            }
 
             // The other side hears it only through the feedback: line 0's first output, less a
             // quarter of the eight lines' sum, comes out of line 1 (or line 1's out of line 0).
