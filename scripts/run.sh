@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the plug-in in Release, installs it as ~/.vst3/Orvane Halcyra.vst3, and renders a short
-# phrase through the installed bundle with the project's own host. Prints where the WAV files are.
+# phrase in each mode through the installed bundle with the project's own host, each from a
+# factory program that shows what its mode does, until the sound has died away. Prints where the
+# WAV files are. HALCYRA_SOURCE (builtin:N or an audio file) plays the phrases from that source.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -17,8 +19,12 @@ echo "Installed: $installed"
 out="${HALCYRA_OUT_DIR:-$ROOT/out}"
 mkdir -p "$out"
 
+source_option=()
+if [ -n "${HALCYRA_SOURCE:-}" ]; then source_option=(--source "$HALCYRA_SOURCE"); fi
+
 phrase="48@0:2.5:100,55@0.5:2:90,60@1:2:96,64@1.5:1.5:84,67@2:1.5:110"
-for mode in Tape Constellation Memory; do
-    wav="$out/phrase-$(echo "$mode" | tr 'A-Z' 'a-z').wav"
-    "$HOST" render --plugin "$installed" --set "mode=$mode" --phrase "$phrase" --seconds 6 --out "$wav"
+# mode:program, the programs being Airport Loops, Constellation and Disintegration
+for entry in tape:1 constellation:4 memory:7; do
+    "$HOST" render --plugin "$installed" --program "${entry#*:}" "${source_option[@]}" --phrase "$phrase" \
+        --out "$out/phrase-${entry%%:*}.wav"
 done

@@ -1,10 +1,13 @@
 // halcyra-host: loads a VST3 bundle through JUCE's VST3 hosting and lists, renders or stores its state.
 
-#include "PluginHost.h"
+#include "tools/host/ParameterText.h"
+#include "tools/host/PluginHost.h"
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <map>
+#include <unistd.h>
 
 #ifndef HALCYRA_VST3_BUNDLE
  #define HALCYRA_VST3_BUNDLE ""
@@ -22,24 +25,54 @@ commands:
       --parse TEXT           also show the normalised value for a typed text (repeatable)
       --id ID                only this parameter (repeatable)
       --all                  include the parameters the VST3 wrapper adds
-  render --out F.wav         render MIDI into a stereo WAV file; prints its path, peak and RMS
+  render --out F.wav         render MIDI into a stereo WAV file as it plays; prints its path, peak and RMS
       --phrase P             notes as note@start:duration[:velocity], comma-separated, in seconds;
                              note is 0-127 or a name (C4 = 60), velocity 1-127 (default 100)
       --midi F.mid           a standard MIDI file instead of a phrase
-      --seconds S            length (default: the last event + 1 s)
+      --seconds S            length (default: until the sound has died away after the last event,
+                             at most the plug-in's tail after it)
       --float                32-bit float samples (default 24-bit)
   state --save F | --load F  write the plug-in's state to F, or load F and list what differs from defaults
+  help                       this text
 
-options for every command:
+options for every command, applied in this order, each once the plug-in shows the one before applied:
   --plugin PATH              the VST3 bundle (default: the one this build makes)
-  --rate R                   sample rate (default 48000)
-  --block B                  block size (default 512)
+  --rate R                   sample rate in Hz, 8000-384000 (default 48000)
+  --block B                  block size, 1-65536 (default 512)
   --load-state F             load a saved state first
-  --program N                select program N (after the state)
-  --set ID=TEXT              set a parameter from its text, e.g. volume=-6 (after the program; repeatable)
+  --program N                apply program N (0 is Init; info lists them), even when it is the current one
+  --source S                 play S: builtin:0 to builtin:7, none, or an audio file (.wav .aif .aiff
+                             .flac .ogg .mp3); after the program, which brings its own built-in source
+  --set ID=TEXT              set a parameter from a text it accepts, e.g. volume=-6, mode=memory,
+                             h1tone=2.5kHz (repeatable; params lists ids and texts)
   --set ID=@V                set a parameter to normalised V in 0..1
-  --save-state F             save the state after the settings, before rendering
+  --save-state F             save the state after the settings, before the command runs
+
+exit status: 0 done; 1 failed (a file could not be read or written, the plug-in did not load or did
+not take a change, the render holds non-finite samples); 2 the command line is wrong (unknown command,
+option or parameter, a value that an option or parameter does not accept, a bad phrase, a length a
+WAV file cannot hold).
 )";
+
+const char* const usageHint = "(halcyra-host help lists every command and option)\n";
+
+constexpr int exitDone = 0;
+constexpr int exitFailed = 1;
+constexpr int exitUsage = 2;
+
+// Output below this peak level, for this long after the last event, ends a render of default length.
+constexpr float silencePeak = 3.1623e-5f; // -90 dBFS
+constexpr double silenceSeconds = 0.5;
+
+struct UsageError
+{
+    juce::String message;
+};
+
+struct Failure
+{
+    juce::String message;
+};
 
 struct Args
 {
@@ -58,36 +91,73 @@ struct Args
     }
 };
 
-struct UsageError
-{
-    juce::String message;
+using Options = std::map<juce::String, bool>; // option -> takes a value
+
+const Options commonOptions {
+    { "--plugin", true }, { "--rate", true }, { "--block", true }, { "--load-state", true }, { "--program", true },
+    { "--source", true }, { "--set", true }, { "--save-state", true },
 };
+
+struct Command
+{
+    Options options;
+    int (*run) (const Args&);
+};
+
+int runInfo (const Args&);
+int runParams (const Args&);
+int runRender (const Args&);
+int runState (const Args&);
+
+const std::map<juce::String, Command>& commands()
+{
+    static const std::map<juce::String, Command> table {
+        { "info", { {}, runInfo } },
+        { "params", { { { "--at", true }, { "--parse", true }, { "--id", true }, { "--all", false } }, runParams } },
+        { "render", { { { "--out", true }, { "--phrase", true }, { "--midi", true }, { "--seconds", true }, { "--float", false } },
+                      runRender } },
+        { "state", { { { "--save", true }, { "--load", true } }, runState } },
+    };
+    return table;
+}
+
+bool isHelp (const juce::String& command)
+{
+    return command == "help" || command == "-h" || command == "--help";
+}
 
 Args parseArgs (int argc, char** argv)
 {
-    static const std::map<juce::String, bool> known { // option -> takes a value
-        { "--plugin", true }, { "--rate", true }, { "--block", true }, { "--load-state", true },
-        { "--program", true }, { "--set", true }, { "--save-state", true }, { "--at", true },
-        { "--parse", true }, { "--id", true }, { "--all", false }, { "--out", true }, { "--phrase", true },
-        { "--midi", true }, { "--seconds", true }, { "--float", false }, { "--save", true }, { "--load", true },
-    };
-
     Args args;
     if (argc < 2)
         throw UsageError { "no command given" };
 
     args.command = juce::String::fromUTF8 (argv[1]);
-    if (args.command == "-h" || args.command == "--help" || args.command == "help")
+    if (isHelp (args.command))
         return args;
     if (args.command.startsWith ("-"))
         throw UsageError { "the first argument must be a command, got " + args.command };
 
+    const auto command = commands().find (args.command);
+    if (command == commands().end())
+        throw UsageError { "unknown command " + args.command };
+
     for (int i = 2; i < argc; ++i)
     {
         const auto arg = juce::String::fromUTF8 (argv[i]);
-        auto it = known.find (arg);
-        if (it == known.end())
-            throw UsageError { "unknown option " + arg };
+        auto it = commonOptions.find (arg);
+        if (it == commonOptions.end())
+        {
+            it = command->second.options.find (arg);
+            if (it == command->second.options.end())
+            {
+                for (const auto& [name, other] : commands())
+                    if (other.options.count (arg) > 0)
+                        throw UsageError { args.command + " does not take " + arg + " (" + name + " does)" };
+                throw UsageError { "unknown option " + arg };
+            }
+        }
+
         if (! it->second)
         {
             args.options[arg].add ({});
@@ -100,23 +170,30 @@ Args parseArgs (int argc, char** argv)
     return args;
 }
 
-double numberOption (const Args& args, const char* name, double fallback, double minimum)
+double numberOption (const Args& args, const char* name, double fallback)
 {
     if (! args.has (name))
         return fallback;
     const auto text = args.get (name).trim();
-    if (text.isEmpty() || ! text.containsOnly ("0123456789.eE+-"))
+    const auto number = halcyra_host::readShownNumber (text);
+    if (! number || number->unit.isNotEmpty())
         throw UsageError { juce::String (name) + " needs a number, got \"" + text + "\"" };
-    const double value = text.getDoubleValue();
-    if (! std::isfinite (value) || value < minimum)
-        throw UsageError { juce::String (name) + " must be at least " + juce::String (minimum) };
-    return value;
+    return number->value;
+}
+
+int wholeOption (const Args& args, const char* name, int fallback, int minimum, int maximum)
+{
+    const double value = numberOption (args, name, fallback);
+    if (value != std::floor (value) || value < minimum || value > maximum)
+        throw UsageError { juce::String (name) + " takes a whole number from " + juce::String (minimum) + " to "
+                           + juce::String (maximum) + ", got \"" + args.get (name).trim() + "\"" };
+    return (int) value;
 }
 
 void check (const juce::Result& r)
 {
     if (r.failed())
-        throw std::runtime_error (r.getErrorMessage().toStdString());
+        throw Failure { r.getErrorMessage() };
 }
 
 juce::File fileArg (const juce::String& path)
@@ -129,54 +206,87 @@ juce::String decibels (float gain)
     return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain), 2) + " dBFS" : "-inf dBFS";
 }
 
+juce::MemoryBlock readStateFile (const juce::String& path)
+{
+    juce::MemoryBlock state;
+    const auto file = fileArg (path);
+    if (! file.loadFileAsData (state))
+        throw Failure { "cannot read state file " + file.getFullPathName() };
+    return state;
+}
+
 size_t saveState (const halcyra_host::PluginHost& host, const juce::File& file)
 {
     const auto state = host.getState();
     if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (state.getData(), state.getSize()))
-        throw std::runtime_error (("cannot write state file " + file.getFullPathName()).toStdString());
+        throw Failure { "cannot write state file " + file.getFullPathName() };
     return state.getSize();
 }
 
-// Load the bundle, then state, program and settings in that order, as a host restoring a project would.
-void setUp (halcyra_host::PluginHost& host, const Args& args)
+// A source as typed: an id, or a file path relative to the working folder.
+juce::String sourceArg (const juce::String& text)
+{
+    const auto t = text.trim();
+    const bool isId = t == "none" || t.startsWith ("builtin:");
+    const auto id = isId ? t : fileArg (t).getFullPathName();
+    if (const auto r = halcyra_host::PluginHost::checkSource (id); r.failed())
+    {
+        if (isId)
+            throw UsageError { "--source: " + r.getErrorMessage() };
+        throw Failure { r.getErrorMessage() };
+    }
+    return id;
+}
+
+double sampleRateOption (const Args& args) { return wholeOption (args, "--rate", 48000, 8000, 384000); }
+
+// Loads the bundle, then applies the state, program, source and settings, as a host restoring a
+// project would; the options that need no plug-in are checked first.
+void setUp (halcyra_host::PluginHost& host, const Args& args, bool forRendering)
 {
     const auto bundle = args.get ("--plugin", HALCYRA_VST3_BUNDLE);
     if (bundle.isEmpty())
         throw UsageError { "no --plugin given and no default bundle built in" };
 
-    const double rate = numberOption (args, "--rate", 48000.0, 1.0);
-    const int block = (int) numberOption (args, "--block", 512.0, 1.0);
+    const double rate = sampleRateOption (args);
+    const int block = wholeOption (args, "--block", 512, 1, 65536);
+    const bool hasProgram = args.has ("--program");
+    const int program = hasProgram ? wholeOption (args, "--program", 0, 0, 1 << 20) : -1;
+
+    halcyra_host::Preparation preparation;
+    preparation.forRendering = forRendering;
+    if (args.has ("--source"))
+        preparation.source = sourceArg (args.get ("--source"));
+    if (args.has ("--load-state"))
+        preparation.state = readStateFile (args.get ("--load-state"));
+
     check (host.load (bundle, rate, block));
     host.learnParameterIds();
 
-    if (args.has ("--load-state"))
+    if (program >= host.numPrograms())
+        throw UsageError { "--program takes 0 to " + juce::String (host.numPrograms() - 1) + " (info lists them), got "
+                           + juce::String (program) };
+    preparation.program = program;
+
+    for (const auto& assignment : args.all ("--set"))
     {
-        juce::MemoryBlock state;
-        const auto file = fileArg (args.get ("--load-state"));
-        if (! file.loadFileAsData (state))
-            throw std::runtime_error (("cannot read state file " + file.getFullPathName()).toStdString());
-        check (host.setState (state));
+        halcyra_host::Setting setting;
+        if (const auto r = host.parseSetting (assignment, setting); r.failed())
+            throw UsageError { "--set " + assignment + ": " + r.getErrorMessage() };
+        preparation.settings.push_back (setting);
     }
 
-    if (args.has ("--program"))
-    {
-        const auto text = args.get ("--program").trim();
-        if (text.isEmpty() || ! text.containsOnly ("0123456789"))
-            throw UsageError { "--program needs a program index, got \"" + text + "\"" };
-        check (host.selectProgram (text.getIntValue()));
-    }
-
-    for (const auto& setting : args.all ("--set"))
-        check (host.applySetting (setting));
+    check (host.prepareWith (preparation));
 
     if (args.has ("--save-state"))
-    {
         saveState (host, fileArg (args.get ("--save-state")));
-    }
 }
 
-int runInfo (halcyra_host::PluginHost& host)
+int runInfo (const Args& args)
 {
+    halcyra_host::PluginHost host;
+    setUp (host, args, false);
+
     const auto& d = host.description();
     std::cout << "name: " << d.name << "\n"
               << "vendor: " << d.manufacturerName << "\n"
@@ -202,10 +312,10 @@ int runInfo (halcyra_host::PluginHost& host)
     const auto names = host.programNames();
     for (int i = 0; i < names.size(); ++i)
         std::cout << "  " << i << ": " << names[i] << (i == host.currentProgram() ? " (current)" : "") << "\n";
-    return 0;
+    return exitDone;
 }
 
-int runParams (halcyra_host::PluginHost& host, const Args& args)
+int runParams (const Args& args)
 {
     juce::Array<float> at;
     for (const auto& list : args.all ("--at"))
@@ -214,13 +324,15 @@ int runParams (halcyra_host::PluginHost& host, const Args& args)
         values.addTokens (list, ",", {});
         for (const auto& v : values)
         {
-            const auto t = v.trim();
-            const double x = t.getDoubleValue();
-            if (t.isEmpty() || ! t.containsOnly ("0123456789.eE+-") || x < 0.0 || x > 1.0)
-                throw UsageError { "--at takes normalised values in 0..1, got \"" + t + "\"" };
-            at.add ((float) x);
+            const auto number = halcyra_host::readShownNumber (v);
+            if (! number || number->unit.isNotEmpty() || number->value < 0.0 || number->value > 1.0)
+                throw UsageError { "--at takes normalised values in 0..1, got \"" + v.trim() + "\"" };
+            at.add ((float) number->value);
         }
     }
+
+    halcyra_host::PluginHost host;
+    setUp (host, args, false);
 
     const auto only = args.all ("--id");
     for (const auto& id : only)
@@ -260,21 +372,65 @@ int runParams (halcyra_host::PluginHost& host, const Args& args)
             std::cout << "\t\"" << text << "\"->" << juce::String (param->getValueForText (text), 6);
         std::cout << "\n";
     }
-    return 0;
+    return exitDone;
 }
 
-int runRender (halcyra_host::PluginHost& host, const Args& args)
+// Shows how far a long render has got, on a terminal only, once it has run for a second.
+class Progress
+{
+public:
+    Progress (double totalSeconds, bool atMost) : total (totalSeconds), upTo (atMost) {}
+
+    void update (double doneSeconds)
+    {
+        if (! terminal)
+            return;
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        if (now - started < 1000.0 || now - lastShown < 200.0)
+            return;
+        lastShown = now;
+        std::fprintf (stderr, "\rrendering: %.1f s of %s%.1f s (%d%%) ", doneSeconds, upTo ? "at most " : "", total,
+                      (int) (100.0 * doneSeconds / juce::jmax (total, 1.0e-9)));
+        std::fflush (stderr);
+        shown = true;
+    }
+
+    void finish()
+    {
+        if (shown)
+            std::fprintf (stderr, "\r%60s\r", "");
+    }
+
+private:
+    const double total;
+    const bool upTo;
+    const bool terminal = isatty (fileno (stderr)) != 0;
+    const double started = juce::Time::getMillisecondCounterHiRes();
+    double lastShown = 0.0;
+    bool shown = false;
+};
+
+juce::String lengthLimit (double rate, bool floatSamples)
+{
+    const auto seconds = (double) halcyra_host::WavStream::maxSamples (floatSamples) / rate;
+    return juce::String (std::floor (seconds)) + " s at " + juce::String (rate, 0) + " Hz in "
+           + (floatSamples ? "32-bit float" : "24-bit") + " stereo";
+}
+
+int runRender (const Args& args)
 {
     if (! args.has ("--out"))
         throw UsageError { "render needs --out F.wav" };
+    const auto out = fileArg (args.get ("--out"));
+    if (! out.hasFileExtension ("wav"))
+        throw UsageError { "render writes WAV files: the --out name must end in .wav, got " + out.getFileName() };
     if (args.has ("--phrase") && args.has ("--midi"))
         throw UsageError { "give either --phrase or --midi, not both" };
 
     juce::MidiMessageSequence midi;
     if (args.has ("--phrase"))
     {
-        const auto r = halcyra_host::parsePhrase (args.get ("--phrase"), midi);
-        if (r.failed())
+        if (const auto r = halcyra_host::parsePhrase (args.get ("--phrase"), midi); r.failed())
             throw UsageError { r.getErrorMessage() };
     }
     else if (args.has ("--midi"))
@@ -282,48 +438,102 @@ int runRender (halcyra_host::PluginHost& host, const Args& args)
         check (halcyra_host::readMidiFile (fileArg (args.get ("--midi")), midi));
     }
 
-    const double seconds = numberOption (args, "--seconds", juce::jmax (1.0, midi.getEndTime() + 1.0), 0.0);
+    const bool floatSamples = args.has ("--float");
+    const double rate = sampleRateOption (args);
+    const juce::int64 limit = halcyra_host::WavStream::maxSamples (floatSamples);
+    const double lastEvent = juce::jmax (0.0, midi.getEndTime());
+    const bool fixedLength = args.has ("--seconds");
 
-    const auto out = fileArg (args.get ("--out"));
-    const auto result = host.renderSeconds (midi, seconds);
-    check (halcyra_host::writeWav (out, result.audio, result.sampleRate, args.has ("--float")));
+    double seconds = 0.0;
+    if (fixedLength)
+    {
+        seconds = numberOption (args, "--seconds", 0.0);
+        if (! (seconds > 0.0))
+            throw UsageError { "--seconds must be more than 0" };
+        if (std::ceil (seconds * rate) > (double) limit)
+            throw UsageError { "a WAV file holds at most " + lengthLimit (rate, floatSamples) + ", not "
+                               + juce::String (seconds) + " s" };
+    }
+    else if (std::ceil (lastEvent * rate) > (double) limit)
+    {
+        throw UsageError { "the last event is at " + juce::String (lastEvent) + " s, and a WAV file holds at most "
+                           + lengthLimit (rate, floatSamples) };
+    }
 
-    const auto levels = halcyra_host::measure (result.audio);
+    halcyra_host::PluginHost host;
+    setUp (host, args, true);
+
+    if (! fixedLength)
+        seconds = lastEvent + juce::jmax (1.0, host.tailSeconds());
+    const auto numSamples = juce::jmin (limit, (juce::int64) std::ceil (seconds * rate));
+    const auto quietFrom = (juce::int64) std::ceil (lastEvent * rate);
+    const auto quietNeeded = (juce::int64) std::ceil (silenceSeconds * rate);
+
+    halcyra_host::WavStream wav;
+    check (wav.open (out, rate, 2, floatSamples));
+
+    halcyra_host::LevelMeter meter;
+    Progress progress (seconds, ! fixedLength);
+    juce::int64 quiet = 0;
+    bool written = true;
+
+    const auto rendered = halcyra_host::renderInBlocks (
+        host.plugin(), midi, numSamples, rate, host.getBlockSize(),
+        [&] (const juce::AudioBuffer<float>& block, juce::int64 start)
+        {
+            const juce::AudioBuffer<float> stereo (const_cast<float* const*> (block.getArrayOfReadPointers()), 2,
+                                                   block.getNumSamples());
+            written = wav.write (stereo);
+            meter.add (stereo);
+            const auto end = start + block.getNumSamples();
+            progress.update ((double) end / rate);
+
+            if (! fixedLength && start >= quietFrom)
+            {
+                quiet = stereo.getMagnitude (0, stereo.getNumSamples()) < silencePeak ? quiet + stereo.getNumSamples() : 0;
+                if (quiet >= quietNeeded)
+                    return false;
+            }
+            return written;
+        });
+    progress.finish();
+    check (wav.close());
+
+    const auto levels = meter.levels();
     std::cout << out.getFullPathName() << "\n"
-              << "samples: " << result.audio.getNumSamples() << " at " << result.sampleRate << " Hz, "
-              << midi.getNumEvents() << " MIDI events\n"
+              << "samples: " << rendered << " at " << rate << " Hz (" << juce::String ((double) rendered / rate, 3)
+              << " s), " << midi.getNumEvents() << " MIDI events\n"
               << "peak: " << juce::String (levels.peak, 6) << " (" << decibels (levels.peak) << ")\n"
               << "rms: " << juce::String (levels.rms, 6) << " (" << decibels (levels.rms) << ")\n";
 
     if (! levels.finite)
-    {
-        std::cerr << "halcyra-host: the render holds non-finite samples\n";
-        return 1;
-    }
-    return 0;
+        throw Failure { "the render holds non-finite samples" };
+    return exitDone;
 }
 
-int runState (halcyra_host::PluginHost& host, const Args& args)
+int runState (const Args& args)
 {
     if (args.has ("--save") == args.has ("--load"))
         throw UsageError { "state needs exactly one of --save F or --load F" };
+
+    halcyra_host::PluginHost host;
+    setUp (host, args, false);
 
     if (args.has ("--save"))
     {
         const auto file = fileArg (args.get ("--save"));
         const auto size = saveState (host, file);
         std::cout << file.getFullPathName() << "\n" << size << " bytes\n";
-        return 0;
+        return exitDone;
     }
 
-    const auto file = fileArg (args.get ("--load"));
-    juce::MemoryBlock state;
-    if (! file.loadFileAsData (state))
-        throw std::runtime_error (("cannot read state file " + file.getFullPathName()).toStdString());
-    check (host.setState (state));
+    halcyra_host::Preparation loading;
+    loading.state = readStateFile (args.get ("--load"));
+    check (host.prepareWith (loading));
 
-    std::cout << "loaded " << file.getFullPathName() << "\n"
-              << "program: " << host.currentProgram() << "\n";
+    std::cout << "loaded " << fileArg (args.get ("--load")).getFullPathName() << "\n"
+              << "program: " << host.currentProgram() << "\n"
+              << "source: " << host.sourceId() << "\n";
     for (const auto& p : host.parameters())
     {
         if (p.id.isEmpty())
@@ -333,7 +543,7 @@ int runState (halcyra_host::PluginHost& host, const Args& args)
         if (std::abs (value - p.defaultValue) > 1.0e-6f)
             std::cout << p.id << "\t" << juce::String (value, 6) << "\t" << param->getText (value, 1024) << "\n";
     }
-    return 0;
+    return exitDone;
 }
 
 } // namespace
@@ -347,49 +557,29 @@ int main (int argc, char** argv)
     }
     catch (const UsageError& e)
     {
-        std::cerr << "halcyra-host: " << e.message << "\n\n" << usageText;
-        return 2;
+        std::cerr << "halcyra-host: " << e.message << "\n" << (argc < 2 ? juce::String ("\n") + usageText : usageHint);
+        return exitUsage;
     }
 
-    if (args.command == "-h" || args.command == "--help" || args.command == "help")
+    if (isHelp (args.command))
     {
         std::cout << usageText;
-        return 0;
-    }
-
-    static const juce::StringArray commands { "info", "params", "render", "state" };
-    if (! commands.contains (args.command))
-    {
-        std::cerr << "halcyra-host: unknown command " << args.command << "\n\n" << usageText;
-        return 2;
+        return exitDone;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    int code = 0;
+    try
     {
-        halcyra_host::PluginHost host;
-        try
-        {
-            setUp (host, args);
-            if (args.command == "info")
-                code = runInfo (host);
-            else if (args.command == "params")
-                code = runParams (host, args);
-            else if (args.command == "render")
-                code = runRender (host, args);
-            else
-                code = runState (host, args);
-        }
-        catch (const UsageError& e)
-        {
-            std::cerr << "halcyra-host: " << e.message << "\n\n" << usageText;
-            code = 2;
-        }
-        catch (const std::exception& e)
-        {
-            std::cerr << "halcyra-host: " << e.what() << "\n";
-            code = 1;
-        }
+        return commands().at (args.command).run (args);
     }
-    return code;
+    catch (const UsageError& e)
+    {
+        std::cerr << "halcyra-host: " << e.message << "\n" << usageHint;
+        return exitUsage;
+    }
+    catch (const Failure& e)
+    {
+        std::cerr << "halcyra-host: " << e.message << "\n";
+        return exitFailed;
+    }
 }

@@ -1,10 +1,24 @@
-#include "PluginHost.h"
+#include "tools/host/PluginHost.h"
+
+#include "tools/host/ParameterText.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace halcyra_host
 {
+namespace
+{
+const juce::String noneSource ("none");
+const juce::String builtinPrefix ("builtin:");
+constexpr int numBuiltinSources = 8;
+
+// Polls of an unchanged state before a change counts as applied, and the pause between polls.
+constexpr int steadyPolls = 3;
+constexpr int pollMs = 5;
+
+bool waitedTooLong (double deadline) { return juce::Time::getMillisecondCounterHiRes() > deadline; }
+} // namespace
 
 PluginHost::~PluginHost()
 {
@@ -114,7 +128,207 @@ juce::Result PluginHost::selectProgram (int index)
     if (index < 0 || index >= numPrograms())
         return juce::Result::fail ("program " + juce::String (index) + " is out of range (the plug-in has "
                                    + juce::String (numPrograms()) + ")");
-    plugin().setCurrentProgram (index);
+
+    // The plug-in's own state says which program it applied; the host's program parameter
+    // changes at once, whatever the plug-in has done with it.
+    const auto shows = [this] (int program)
+    {
+        const auto xml = pluginStateXml();
+        return xml != nullptr && xml->hasAttribute ("preset") ? xml->getIntAttribute ("preset") == program
+                                                                : currentProgram() == program;
+    };
+    const auto choose = [this, &shows] (int program)
+    {
+        plugin().setCurrentProgram (program);
+        return settle ([&shows, program] { return shows (program); },
+                       "program " + juce::String (program) + " applied");
+    };
+
+    // A choice of the program already current changes nothing in the wrapper.
+    if (currentProgram() == index && numPrograms() > 1)
+        if (const auto r = choose (index == 0 ? 1 : 0); r.failed())
+            return r;
+    return choose (index);
+}
+
+void PluginHost::flushChanges()
+{
+    juce::AudioBuffer<float> nothing (juce::jmax (2, plugin().getTotalNumOutputChannels()), 0);
+    juce::MidiBuffer noEvents;
+    plugin().processBlock (nothing, noEvents);
+}
+
+juce::Result PluginHost::settle (const std::function<bool()>& applied, const juce::String& what)
+{
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    juce::MemoryBlock last;
+    int steady = 0;
+
+    for (;;)
+    {
+        flushChanges();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (pollMs);
+        auto now = getState();
+        steady = now == last ? steady + 1 : 0;
+        last = std::move (now);
+
+        if (steady >= steadyPolls && applied())
+            return juce::Result::ok();
+        if (waitedTooLong (deadline))
+            return juce::Result::fail ("the plug-in did not show " + what + " within "
+                                       + juce::String (timeoutMs / 1000.0, 1) + " s");
+    }
+}
+
+juce::Result PluginHost::prepareWith (const Preparation& p)
+{
+    bool sourceChanged = false;
+
+    if (! p.state.isEmpty())
+    {
+        if (const auto r = setState (p.state); r.failed())
+            return r;
+
+        // The source the state names is applied on the plug-in's own message thread.
+        const auto loaded = pluginStateOf (p.state);
+        const auto* extra = loaded != nullptr ? loaded->getChildByName ("EXTRA") : nullptr;
+        const auto named = extra != nullptr ? extra->getStringAttribute ("source") : juce::String();
+        if (const auto r = settle ([this, &named] { return named.isEmpty() || sourceId() == named; },
+                                   "the loaded state");
+            r.failed())
+            return r;
+        sourceChanged = true;
+    }
+
+    if (p.program >= 0)
+    {
+        if (const auto r = selectProgram (p.program); r.failed())
+            return r;
+        sourceChanged = true;
+    }
+
+    if (p.source.isNotEmpty() || (p.forRendering && sourceChanged))
+    {
+        if (const auto r = setSource (p.source.isNotEmpty() ? p.source : sourceId()); r.failed())
+            return r;
+        sourceChanged = true;
+    }
+
+    for (const auto& setting : p.settings)
+    {
+        setting.parameter->beginChangeGesture();
+        setting.parameter->setValueNotifyingHost (setting.normalised);
+        setting.parameter->endChangeGesture();
+    }
+    if (! p.settings.empty())
+    {
+        if (const auto r = settle ([] { return true; }, "the settings"); r.failed())
+            return r;
+        if (const auto r = verifySettings (p.settings); r.failed())
+            return r;
+    }
+
+    if (p.forRendering && sourceChanged)
+        return waitForSourceToPlay();
+    return juce::Result::ok();
+}
+
+juce::String PluginHost::sourceId() const
+{
+    const auto xml = pluginStateXml();
+    const auto* extra = xml != nullptr ? xml->getChildByName ("EXTRA") : nullptr;
+    return extra != nullptr ? extra->getStringAttribute ("source") : juce::String();
+}
+
+juce::Result PluginHost::checkSource (const juce::String& id)
+{
+    if (id == noneSource)
+        return juce::Result::ok();
+
+    if (id.startsWith (builtinPrefix))
+    {
+        const auto number = id.substring (builtinPrefix.length());
+        if (number.isEmpty() || ! number.containsOnly ("0123456789") || number.length() > 2
+            || number.getIntValue() >= numBuiltinSources)
+            return juce::Result::fail ("a built-in source is builtin:0 to builtin:" + juce::String (numBuiltinSources - 1)
+                                       + ", got \"" + id + "\"");
+        return juce::Result::ok();
+    }
+
+    if (! juce::File::isAbsolutePath (id))
+        return juce::Result::fail ("a source is none, builtin:N or the path of an audio file, got \"" + id + "\"");
+
+    const juce::File file (id);
+    if (! file.existsAsFile())
+        return juce::Result::fail ("no audio file at " + id);
+    if (! file.hasFileExtension ("wav;aif;aiff;flac;ogg;mp3"))
+        return juce::Result::fail ("the plug-in plays .wav, .aif, .aiff, .flac, .ogg and .mp3 files, not " + id);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples < 4
+        || reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0)
+        return juce::Result::fail ("cannot read " + id + " as audio");
+
+    juce::AudioBuffer<float> start ((int) juce::jmin (2u, reader->numChannels), 4096);
+    if (! reader->read (&start, 0, (int) juce::jmin ((juce::int64) 4096, reader->lengthInSamples), 0, true, true))
+        return juce::Result::fail ("cannot decode " + id);
+    return juce::Result::ok();
+}
+
+juce::Result PluginHost::setStateSource (const juce::String& id)
+{
+    auto edited = withPluginState (getState(), [&id] (juce::XmlElement& xml)
+    {
+        auto* extra = xml.getChildByName ("EXTRA");
+        if (extra == nullptr)
+            extra = xml.createNewChildElement ("EXTRA");
+        extra->setAttribute ("source", id);
+    });
+    if (edited.isEmpty())
+        return juce::Result::fail ("the plug-in's state holds no source");
+    if (const auto r = setState (edited); r.failed())
+        return r;
+    return settle ([this, &id] { return sourceId() == id; }, "the source " + id);
+}
+
+juce::Result PluginHost::setSource (const juce::String& id)
+{
+    if (const auto r = checkSource (id); r.failed())
+        return r;
+    if (id != noneSource)
+        if (const auto r = setStateSource (noneSource); r.failed())
+            return r;
+    return setStateSource (id);
+}
+
+bool PluginHost::noteSounds()
+{
+    prepare (rate, blockSize);
+    juce::MidiMessageSequence note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0.0);
+    const auto probe = render (note, juce::jmax (blockSize, (int) (0.05 * rate)));
+    prepare (rate, blockSize);
+    return measure (probe.audio).peak > 0.0f;
+}
+
+juce::Result PluginHost::waitForSourceToPlay()
+{
+    const auto id = sourceId();
+    if (id == noneSource || id.isEmpty())
+        return juce::Result::ok();
+
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! noteSounds())
+    {
+        if (waitedTooLong (deadline))
+            return id.startsWith (builtinPrefix)
+                       ? juce::Result::ok()
+                       : juce::Result::fail ("the plug-in did not start playing " + id + " within "
+                                             + juce::String (timeoutMs / 1000.0, 1) + " s");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
     return juce::Result::ok();
 }
 
@@ -204,7 +418,7 @@ float PluginHost::valueForText (const juce::String& id, const juce::String& text
 
 static juce::Result unknownParameter (const juce::String& id)
 {
-    return juce::Result::fail ("unknown parameter \"" + id + "\"");
+    return juce::Result::fail ("unknown parameter \"" + id + "\" (halcyra-host params lists them)");
 }
 
 juce::Result PluginHost::setNormalised (const juce::String& id, float normalised)
@@ -221,31 +435,63 @@ juce::Result PluginHost::setNormalised (const juce::String& id, float normalised
     return juce::Result::ok();
 }
 
-juce::Result PluginHost::setFromText (const juce::String& id, const juce::String& text)
-{
-    auto* p = findParameter (id);
-    if (p == nullptr)
-        return unknownParameter (id);
-    return setNormalised (id, juce::jlimit (0.0f, 1.0f, p->getValueForText (text)));
-}
-
-juce::Result PluginHost::applySetting (const juce::String& assignment)
+juce::Result PluginHost::parseSetting (const juce::String& assignment, Setting& out) const
 {
     const auto eq = assignment.indexOfChar ('=');
     if (eq <= 0)
         return juce::Result::fail ("expected id=value or id=@normalised, got \"" + assignment + "\"");
 
-    const auto id = assignment.substring (0, eq).trim();
-    const auto value = assignment.substring (eq + 1).trim();
+    out.id = assignment.substring (0, eq).trim();
+    out.parameter = findParameter (out.id);
+    if (out.parameter == nullptr)
+        return unknownParameter (out.id);
 
+    const auto value = assignment.substring (eq + 1).trim();
     if (value.startsWithChar ('@'))
     {
         const auto number = value.substring (1).trim();
-        if (number.isEmpty() || ! number.containsOnly ("0123456789.eE+-"))
-            return juce::Result::fail ("\"" + value + "\" is not a normalised number");
-        return setNormalised (id, number.getFloatValue());
+        const auto read = readShownNumber (number);
+        if (! read || read->unit.isNotEmpty() || read->value < 0.0 || read->value > 1.0)
+            return juce::Result::fail ("\"" + value + "\" is not a normalised value in 0..1");
+        out.normalised = (float) read->value;
+        return juce::Result::ok();
     }
-    return setFromText (id, value);
+    return normalisedForText (*out.parameter, out.id, value, out.normalised);
+}
+
+juce::Result PluginHost::applySetting (const juce::String& assignment)
+{
+    Setting setting;
+    if (const auto r = parseSetting (assignment, setting); r.failed())
+        return r;
+    return setNormalised ("#" + juce::String (setting.parameter->getParameterIndex()), setting.normalised);
+}
+
+juce::Result PluginHost::verifySettings (const std::vector<Setting>& settings) const
+{
+    const auto xml = pluginStateXml();
+    if (xml == nullptr)
+        return juce::Result::ok();
+
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        const auto& s = settings[i];
+        bool overridden = false;
+        for (size_t later = i + 1; later < settings.size(); ++later)
+            overridden = overridden || settings[later].parameter == s.parameter;
+
+        const auto pluginId = idsByHostId[hostIdOf (*s.parameter)];
+        const auto* stored = pluginId.isNotEmpty() ? xml->getChildByAttribute ("id", pluginId) : nullptr;
+        const auto expected = plainValueShown (*s.parameter, s.normalised);
+        if (overridden || stored == nullptr || ! expected)
+            continue;
+
+        const double held = stored->getDoubleAttribute ("value");
+        if (std::abs (held - *expected) > 0.0051 * juce::jmax (1.0, std::abs (*expected)))
+            return juce::Result::fail ("the plug-in holds " + pluginId + " = " + juce::String (held)
+                                       + " after it was set to " + s.parameter->getText (s.normalised, 1024));
+    }
+    return juce::Result::ok();
 }
 
 juce::MemoryBlock PluginHost::getState() const
@@ -265,28 +511,78 @@ juce::Result PluginHost::setState (const juce::MemoryBlock& state)
     return juce::Result::ok();
 }
 
-std::unique_ptr<juce::XmlElement> PluginHost::pluginStateXml() const
+namespace
 {
-    const auto state = getState();
-    auto outer = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    if (outer == nullptr)
-        return nullptr;
+// Where the plug-in's own binary XML lies inside the wrapper's "IComponent" data.
+struct PluginChunk
+{
+    std::unique_ptr<juce::XmlElement> outer;
+    juce::MemoryBlock component;
+    size_t start = 0, end = 0;
+};
 
-    auto* component = outer->getChildByName ("IComponent");
-    if (component == nullptr)
-        return nullptr;
-
-    juce::MemoryBlock inner;
-    if (! inner.fromBase64Encoding (component->getAllSubText()))
-        return nullptr;
+bool findPluginChunk (const juce::MemoryBlock& hostState, PluginChunk& chunk)
+{
+    chunk.outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = chunk.outer != nullptr ? chunk.outer->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr || ! chunk.component.fromBase64Encoding (component->getAllSubText()))
+        return false;
 
     // The wrapper may put its own data around the plug-in's binary XML: look for the magic.
-    const auto* bytes = static_cast<const char*> (inner.getData());
-    for (size_t i = 0; i + 8 <= inner.getSize(); ++i)
+    const auto* bytes = static_cast<const char*> (chunk.component.getData());
+    const auto size = chunk.component.getSize();
+    for (size_t i = 0; i + 8 <= size; ++i)
         if (std::memcmp (bytes + i, "VC2!", 4) == 0)
-            return juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (inner.getSize() - i));
+        {
+            chunk.start = i;
+            chunk.end = juce::jmin (size, i + 9 + (size_t) juce::ByteOrder::littleEndianInt (bytes + i + 4));
+            return true;
+        }
+    return false;
+}
 
-    return nullptr;
+std::unique_ptr<juce::XmlElement> xmlOf (const PluginChunk& chunk)
+{
+    const auto* bytes = static_cast<const char*> (chunk.component.getData());
+    return juce::AudioProcessor::getXmlFromBinary (bytes + chunk.start, (int) (chunk.end - chunk.start));
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> pluginStateOf (const juce::MemoryBlock& hostState)
+{
+    PluginChunk chunk;
+    return findPluginChunk (hostState, chunk) ? xmlOf (chunk) : nullptr;
+}
+
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit)
+{
+    PluginChunk chunk;
+    if (! findPluginChunk (hostState, chunk))
+        return {};
+    auto xml = xmlOf (chunk);
+    if (xml == nullptr)
+        return {};
+    edit (*xml);
+
+    const auto* bytes = static_cast<const char*> (chunk.component.getData());
+    juce::MemoryBlock replaced (bytes, chunk.start);
+    juce::MemoryBlock plugin;
+    juce::AudioProcessor::copyXmlToBinary (*xml, plugin);
+    replaced.append (plugin.getData(), plugin.getSize());
+    replaced.append (bytes + chunk.end, chunk.component.getSize() - chunk.end);
+
+    auto* component = chunk.outer->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (replaced.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*chunk.outer, result);
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> PluginHost::pluginStateXml() const
+{
+    return pluginStateOf (getState());
 }
 
 RenderResult PluginHost::render (const juce::MidiMessageSequence& midi, int numSamples)
@@ -298,22 +594,20 @@ RenderResult PluginHost::render (const juce::MidiMessageSequence& midi, int numS
     return result;
 }
 
-void renderInBlocks (juce::AudioProcessor& processor, const juce::MidiMessageSequence& midi,
-                     juce::AudioBuffer<float>& out, double sampleRate, int blockSize)
+juce::int64 renderInBlocks (juce::AudioProcessor& processor, const juce::MidiMessageSequence& midi,
+                            juce::int64 numSamples, double sampleRate, int blockSize, const BlockSink& sink)
 {
     jassert (blockSize > 0);
-    const int numSamples = out.getNumSamples();
-    const int outChannels = juce::jmin (2, out.getNumChannels());
     const int channels = juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-    out.clear();
 
     juce::AudioBuffer<float> block (channels, blockSize);
     juce::MidiBuffer events;
     int next = 0;
+    juce::int64 start = 0;
 
-    for (int start = 0; start < numSamples; start += blockSize)
+    while (start < numSamples)
     {
-        const int len = juce::jmin (blockSize, numSamples - start);
+        const int len = (int) juce::jmin ((juce::int64) blockSize, numSamples - start);
         block.setSize (channels, len, false, false, true);
         block.clear();
         events.clear();
@@ -330,10 +624,26 @@ void renderInBlocks (juce::AudioProcessor& processor, const juce::MidiMessageSeq
         }
 
         processor.processBlock (block, events);
-
-        for (int ch = 0; ch < outChannels; ++ch)
-            out.copyFrom (ch, start, block, ch, 0, len);
+        const bool goOn = sink (block, start);
+        start += len;
+        if (! goOn)
+            break;
     }
+    return start;
+}
+
+void renderInBlocks (juce::AudioProcessor& processor, const juce::MidiMessageSequence& midi,
+                     juce::AudioBuffer<float>& out, double sampleRate, int blockSize)
+{
+    const int outChannels = juce::jmin (2, out.getNumChannels());
+    out.clear();
+    renderInBlocks (processor, midi, out.getNumSamples(), sampleRate, blockSize,
+                    [&out, outChannels] (const juce::AudioBuffer<float>& block, juce::int64 start)
+                    {
+                        for (int ch = 0; ch < outChannels; ++ch)
+                            out.copyFrom (ch, (int) start, block, ch, 0, block.getNumSamples());
+                        return true;
+                    });
 }
 
 RenderResult PluginHost::renderSeconds (const juce::MidiMessageSequence& midi, double seconds)
@@ -367,57 +677,140 @@ static int noteNumberFor (const juce::String& text)
     return note + 12 * (octave.getIntValue() + 1);
 }
 
-static bool readNumber (const juce::String& text, double& out)
+namespace
 {
-    const auto t = text.trim();
-    if (t.isEmpty() || ! t.containsOnly ("0123456789.eE+-"))
-        return false;
-    out = t.getDoubleValue();
-    return std::isfinite (out);
-}
+// Reads the phrase notation left to right, so that an error can say where it is.
+class PhraseReader
+{
+public:
+    explicit PhraseReader (const juce::String& p) : text (p) {}
+
+    juce::Result read (juce::MidiMessageSequence& out)
+    {
+        skipBlanks();
+        if (atEnd())
+            return fail ("the phrase has no notes");
+
+        while (! atEnd())
+        {
+            if (peek() == ',')
+            {
+                ++pos;
+                skipBlanks();
+                continue;
+            }
+            if (const auto r = readNote (out); r.failed())
+                return r;
+            skipBlanks();
+            if (! atEnd() && peek() != ',')
+                return fail ("expected ',' before the next note");
+        }
+
+        if (out.getNumEvents() == 0)
+            return fail ("the phrase has no notes");
+        return juce::Result::ok();
+    }
+
+private:
+    juce::Result readNote (juce::MidiMessageSequence& out)
+    {
+        const int noteAt = pos;
+        while (! atEnd() && peek() != '@' && peek() != ',' && ! juce::CharacterFunctions::isWhitespace (peek()))
+            ++pos;
+        const auto name = text.substring (noteAt, pos);
+        if (name.isEmpty())
+            return fail ("expected a note (0-127 or a name like C4)");
+        const int note = noteNumberFor (name);
+        if (note < 0 || note > 127)
+            return fail ("a note is 0-127 or a name like C4 or F#3, got \"" + name + "\"", noteAt);
+        if (atEnd() || peek() != '@')
+            return fail ("expected '@' and the start after the note");
+        ++pos;
+
+        double start = 0.0, duration = 0.0, velocity = 100.0;
+        const int startAt = pos;
+        if (! readNumber (start))
+            return fail ("expected the start in seconds after '@'");
+        if (start < 0.0)
+            return fail ("the start must be 0 or later", startAt);
+        if (atEnd() || peek() != ':')
+            return fail ("expected ':' and the duration after the start");
+        ++pos;
+
+        const int durationAt = pos;
+        if (! readNumber (duration))
+            return fail ("expected the duration in seconds after ':'");
+        if (duration <= 0.0)
+            return fail ("the duration must be more than 0 s", durationAt);
+
+        if (! atEnd() && peek() == ':')
+        {
+            ++pos;
+            const int velocityAt = pos;
+            if (! readNumber (velocity))
+                return fail ("expected the velocity (1-127) after the duration");
+            if (velocity < 1.0 || velocity > 127.0)
+                return fail ("the velocity must be 1-127", velocityAt);
+            if (! atEnd() && peek() == ':')
+                return fail ("a note has at most start:duration:velocity after '@'");
+        }
+
+        out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) std::lround (velocity)), start);
+        out.addEvent (juce::MidiMessage::noteOff (1, note), start + duration);
+        return juce::Result::ok();
+    }
+
+    bool readNumber (double& value)
+    {
+        const int from = pos;
+        if (! atEnd() && (peek() == '+' || peek() == '-'))
+            ++pos;
+        while (! atEnd() && (juce::CharacterFunctions::isDigit (peek()) || peek() == '.' || peek() == 'e' || peek() == 'E'
+                             || ((peek() == '+' || peek() == '-') && (text[pos - 1] == 'e' || text[pos - 1] == 'E'))))
+            ++pos;
+        const auto read = readShownNumber (text.substring (from, pos));
+        if (! read || read->unit.isNotEmpty())
+        {
+            pos = from;
+            return false;
+        }
+        value = read->value;
+        return true;
+    }
+
+    juce::Result fail (const juce::String& why, int at = -1) const
+    {
+        if (at < 0)
+            at = pos;
+        return juce::Result::fail ("bad phrase at character " + juce::String (at + 1) + ": " + why
+                                   + " (a note is note@start:duration[:velocity])\n  " + text + "\n  "
+                                   + juce::String::repeatedString (" ", at) + "^");
+    }
+
+    void skipBlanks()
+    {
+        while (! atEnd() && juce::CharacterFunctions::isWhitespace (peek()))
+            ++pos;
+    }
+
+    bool atEnd() const { return pos >= text.length(); }
+    juce::juce_wchar peek() const { return text[pos]; }
+
+    const juce::String text;
+    int pos = 0;
+};
+} // namespace
 
 juce::Result parsePhrase (const juce::String& phrase, juce::MidiMessageSequence& out)
 {
     out.clear();
-    juce::StringArray items;
-    items.addTokens (phrase, ",", {});
-    items.trim();
-    items.removeEmptyStrings();
-
-    if (items.isEmpty())
-        return juce::Result::fail ("the phrase has no notes");
-
-    for (const auto& item : items)
+    PhraseReader reader (phrase);
+    const auto r = reader.read (out);
+    if (r.failed())
     {
-        const auto bad = [&item] (const juce::String& why)
-        { return juce::Result::fail ("bad note \"" + item + "\" in phrase: " + why
-                                     + " (expected note@start:duration[:velocity])"); };
-
-        const auto at = item.indexOfChar ('@');
-        if (at <= 0)
-            return bad ("no note before '@'");
-
-        const int note = noteNumberFor (item.substring (0, at).trim());
-        if (note < 0 || note > 127)
-            return bad ("note must be 0-127 or a name like C4");
-
-        juce::StringArray fields;
-        fields.addTokens (item.substring (at + 1), ":", {});
-        if (fields.size() < 2 || fields.size() > 3)
-            return bad ("needs a start and a duration");
-
-        double start = 0.0, duration = 0.0, velocity = 100.0;
-        if (! readNumber (fields[0], start) || start < 0.0)
-            return bad ("start must be a number of seconds >= 0");
-        if (! readNumber (fields[1], duration) || duration <= 0.0)
-            return bad ("duration must be a number of seconds > 0");
-        if (fields.size() == 3 && (! readNumber (fields[2], velocity) || velocity < 1.0 || velocity > 127.0))
-            return bad ("velocity must be 1-127");
-
-        out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) std::lround (velocity)), start);
-        out.addEvent (juce::MidiMessage::noteOff (1, note), start + duration);
+        out.clear();
+        return r;
     }
-
     out.sort();
     out.updateMatchedPairs();
     return juce::Result::ok();
@@ -443,54 +836,113 @@ juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& ou
     return juce::Result::ok();
 }
 
+WavStream::~WavStream()
+{
+    if (writer != nullptr)
+        close();
+}
+
+juce::int64 WavStream::maxSamples (bool floatSamples, int numChannels)
+{
+    // The RIFF size counts the header chunks this writer puts before the samples (96 bytes).
+    const juce::int64 bytesPerFrame = (floatSamples ? 4 : 3) * (juce::int64) numChannels;
+    return (0xffffffffLL - 96) / bytesPerFrame;
+}
+
+juce::Result WavStream::open (const juce::File& target, double sampleRate, int numChannels, bool floatSamples)
+{
+    if (! target.getParentDirectory().createDirectory())
+        return juce::Result::fail ("cannot create the folder of " + target.getFullPathName());
+
+    target.deleteFile();
+    auto stream = target.createOutputStream();
+    if (stream == nullptr)
+        return juce::Result::fail ("cannot write " + target.getFullPathName());
+
+    juce::WavAudioFormat wav;
+    writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+                                       floatSamples ? 32 : 24, {}, 0));
+    if (writer == nullptr)
+    {
+        stream.reset();
+        target.deleteFile();
+        return juce::Result::fail ("cannot make a WAV writer for " + target.getFullPathName());
+    }
+
+    stream.release(); // the writer owns the stream now
+    file = target;
+    failed = false;
+    return juce::Result::ok();
+}
+
+bool WavStream::write (const juce::AudioBuffer<float>& block)
+{
+    if (writer == nullptr || failed)
+        return false;
+    failed = ! writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples());
+    return ! failed;
+}
+
+juce::Result WavStream::close()
+{
+    writer.reset(); // writes the header
+    if (failed)
+    {
+        file.deleteFile();
+        return juce::Result::fail ("writing " + file.getFullPathName() + " failed (is the disk full?)");
+    }
+    return juce::Result::ok();
+}
+
+void WavStream::discard()
+{
+    writer.reset();
+    file.deleteFile();
+}
+
 juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
                        bool floatSamples)
 {
-    if (! file.getParentDirectory().createDirectory())
-        return juce::Result::fail ("cannot create the folder of " + file.getFullPathName());
+    WavStream wav;
+    if (const auto r = wav.open (file, sampleRate, audio.getNumChannels(), floatSamples); r.failed())
+        return r;
+    wav.write (audio);
+    return wav.close();
+}
 
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return juce::Result::fail ("cannot write " + file.getFullPathName());
+void LevelMeter::add (const juce::AudioBuffer<float>& block)
+{
+    for (int ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const auto* samples = block.getReadPointer (ch);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            const float s = samples[i];
+            if (! std::isfinite (s))
+            {
+                finite = false;
+                continue;
+            }
+            peak = juce::jmax (peak, std::abs (s));
+            sum += (double) s * s;
+            ++count;
+        }
+    }
+}
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(),
-                             floatSamples ? 32 : 24, {}, 0));
-    if (writer == nullptr)
-        return juce::Result::fail ("cannot make a WAV writer for " + file.getFullPathName());
-
-    stream.release(); // the writer owns the stream now
-
-    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-        return juce::Result::fail ("writing " + file.getFullPathName() + " failed");
-    return juce::Result::ok();
+Levels LevelMeter::levels() const
+{
+    return { peak, count > 0 ? (float) std::sqrt (sum / (double) count) : 0.0f, finite };
 }
 
 Levels measure (const juce::AudioBuffer<float>& audio, int start, int num)
 {
-    Levels levels;
+    start = juce::jlimit (0, audio.getNumSamples(), start);
     const int end = num < 0 ? audio.getNumSamples() : juce::jmin (audio.getNumSamples(), start + num);
-    double sum = 0.0;
-    juce::int64 count = 0;
-
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        for (int i = juce::jmax (0, start); i < end; ++i)
-        {
-            const float s = audio.getSample (ch, i);
-            if (! std::isfinite (s))
-            {
-                levels.finite = false;
-                continue;
-            }
-            levels.peak = juce::jmax (levels.peak, std::abs (s));
-            sum += (double) s * s;
-            ++count;
-        }
-
-    levels.rms = count > 0 ? (float) std::sqrt (sum / (double) count) : 0.0f;
-    return levels;
+    LevelMeter meter;
+    meter.add (juce::AudioBuffer<float> (const_cast<float* const*> (audio.getArrayOfReadPointers()),
+                                         audio.getNumChannels(), start, juce::jmax (0, end - start)));
+    return meter.levels();
 }
 
 } // namespace halcyra_host

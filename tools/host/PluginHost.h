@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,25 @@ struct ParameterInfo
     juce::String name;
     float defaultValue = 0.0f;
     juce::String defaultText;
+};
+
+/** One parameter change as the host will make it: the parameter and its normalised value. */
+struct Setting
+{
+    juce::String id;   // as the user named it
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float normalised = 0.0f;
+};
+
+/** What a command applies to the plug-in before it runs, in this order, each only once the
+    plug-in shows the one before it applied: a saved state, a program, a source, then settings. */
+struct Preparation
+{
+    juce::MemoryBlock state;        // empty: keep the fresh state
+    int program = -1;               // < 0: keep the program
+    juce::String source;            // "builtin:N", "none" or an audio file's absolute path; empty: keep
+    std::vector<Setting> settings;
+    bool forRendering = false;      // also wait until the sound the state names is the one playing
 };
 
 /** The whole render of one phrase: stereo audio at the render's sample rate. */
@@ -69,7 +89,42 @@ public:
     int numPrograms() const;
     juce::StringArray programNames() const;
     int currentProgram() const;
+
+    /** Chooses a program and waits until the plug-in's state shows it applied. The program is
+        applied even when it is the current one (by way of another), so the result never depends
+        on what the state held before. */
     juce::Result selectProgram (int index);
+
+    /** Applies a preparation stage by stage; fails with the stage the plug-in did not take. */
+    juce::Result prepareWith (const Preparation& preparation);
+
+    /** Lets what the host changed reach the plug-in, as a DAW's running process loop does: pending
+        parameter changes go to the processor in an empty process call, and the plug-in's own
+        message thread gets time to act on them. Returns once `applied` holds and the state has
+        stopped changing, or fails naming `what` once the timeout has passed. */
+    juce::Result settle (const std::function<bool()>& applied, const juce::String& what);
+
+    /** How long settle and the source checks wait for the plug-in (default 10 s). */
+    void setTimeoutMs (int ms) noexcept { timeoutMs = ms; }
+
+    /** The source id the plug-in's state names ("builtin:N", "none" or a file path). */
+    juce::String sourceId() const;
+
+    /** Names a source in the plug-in's state and waits until the state names it. The way there
+        leads through "none", so that once a note sounds the new source is the one playing (see
+        waitForSourceToPlay). A malformed id or a file the host cannot decode fails first. */
+    juce::Result setSource (const juce::String& id);
+
+    /** Checks a source id as a user typed it: "none", "builtin:0" to "builtin:7", or an absolute
+        path of an audio file that decodes. */
+    static juce::Result checkSource (const juce::String& id);
+
+    /** After setSource: waits until a note sounds, which it does only once the plug-in's own
+        threads have published the new sample (a built-in one is synthesised, a file decoded on a
+        loader thread). Fails for a file that never starts to sound; a built-in source in a sound
+        that stays silent (every head off) passes, since nothing tells. Leaves the instance
+        freshly prepared. */
+    juce::Result waitForSourceToPlay();
 
     /** Every host-visible parameter, including those the VST3 wrapper adds. */
     std::vector<ParameterInfo> parameters() const;
@@ -89,16 +144,25 @@ public:
     float valueForText (const juce::String& id, const juce::String& text) const;
 
     juce::Result setNormalised (const juce::String& id, float normalised);
-    juce::Result setFromText (const juce::String& id, const juce::String& text);
 
-    /** "id=text" sets through the parameter's text-to-value; "id=@0.5" sets a normalised value. */
+    /** Reads "id=text" (a text the parameter accepts, see normalisedForText) or "id=@0.5" (a
+        normalised value) without changing anything. */
+    juce::Result parseSetting (const juce::String& assignment, Setting& out) const;
+
+    /** parseSetting, then sets the parameter. */
     juce::Result applySetting (const juce::String& assignment);
+
+    /** Fails unless the plug-in's own state holds the value each setting asked for. */
+    juce::Result verifySettings (const std::vector<Setting>& settings) const;
 
     juce::MemoryBlock getState() const;
     juce::Result setState (const juce::MemoryBlock& state);
 
     /** The plug-in's own state tree inside the host's state blob, when it is JUCE's binary XML. */
     std::unique_ptr<juce::XmlElement> pluginStateXml() const;
+
+    /** Empty process call: hands pending parameter changes to the processor. */
+    void flushChanges();
 
     /** Renders numSamples of stereo in blocks of the prepared block size; every event lands at its
         own sample (time in seconds times the rate, rounded) inside its block. Events at or past the
@@ -109,12 +173,23 @@ public:
     RenderResult renderSeconds (const juce::MidiMessageSequence& midi, double seconds);
 
 private:
+    juce::Result setStateSource (const juce::String& id);
+    bool noteSounds();
+
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::PluginDescription desc;
     juce::HashMap<juce::String, juce::String> idsByHostId;
     double rate = 48000.0;
     int blockSize = 512;
+    int timeoutMs = 10000;
 };
+
+/** The plug-in's own state tree inside a host state blob, when it is JUCE's binary XML. */
+std::unique_ptr<juce::XmlElement> pluginStateOf (const juce::MemoryBlock& hostState);
+
+/** The host's state blob with the plug-in's own state tree edited in place; the wrapper's data
+    around it stays as it was. Empty when the blob holds no such tree. */
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit);
 
 //==============================================================================
 /** Parses the command line's phrase notation into a sequence, times in seconds.
@@ -128,11 +203,41 @@ juce::Result parsePhrase (const juce::String& phrase, juce::MidiMessageSequence&
 /** Reads a standard MIDI file, merging every track into one sequence with times in seconds. */
 juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& out);
 
-/** The block loop behind PluginHost::render, for any processor: fills out (its size fixes the
-    length) block by block, each event at round(time * sampleRate) within its block; events before
-    0 or at or past the end are dropped. The processor must be prepared for blockSize. */
+/** Receives each rendered block in order with the index of its first sample; false stops the render. */
+using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block, juce::int64 start)>;
+
+/** The block loop behind PluginHost::render, for any processor: renders up to numSamples block by
+    block, each event at round(time * sampleRate) within its block (events before 0 or at or past
+    the end are dropped), and hands every block to sink. Returns the number of samples rendered.
+    The processor must be prepared for blockSize. */
+juce::int64 renderInBlocks (juce::AudioProcessor& processor, const juce::MidiMessageSequence& midi,
+                            juce::int64 numSamples, double sampleRate, int blockSize, const BlockSink& sink);
+
+/** Same, into out (its size fixes the length; its first two channels are filled). */
 void renderInBlocks (juce::AudioProcessor& processor, const juce::MidiMessageSequence& midi,
                      juce::AudioBuffer<float>& out, double sampleRate, int blockSize);
+
+/** A stereo WAV file written block by block as a render goes: 24-bit integer, or 32-bit float. */
+class WavStream
+{
+public:
+    ~WavStream();
+
+    /** The most samples per channel a WAV file can hold: its sizes are 32-bit byte counts. */
+    static juce::int64 maxSamples (bool floatSamples, int numChannels = 2);
+
+    juce::Result open (const juce::File& file, double sampleRate, int numChannels, bool floatSamples);
+    bool write (const juce::AudioBuffer<float>& block);
+    /** Completes the header; a failed write (or none at all) removes the file. */
+    juce::Result close();
+    /** Drops what was written. */
+    void discard();
+
+private:
+    juce::File file;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    bool failed = false;
+};
 
 /** Writes a WAV file: 24-bit integer, or 32-bit float when floatSamples is set. */
 juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
@@ -147,5 +252,19 @@ struct Levels
 
 /** Peak and RMS over every channel of [start, start + num) (num < 0: to the end). */
 Levels measure (const juce::AudioBuffer<float>& audio, int start = 0, int num = -1);
+
+/** Levels gathered block by block, for renders that are never held whole. */
+class LevelMeter
+{
+public:
+    void add (const juce::AudioBuffer<float>& block);
+    Levels levels() const;
+
+private:
+    float peak = 0.0f;
+    double sum = 0.0;
+    juce::int64 count = 0;
+    bool finite = true;
+};
 
 } // namespace halcyra_host
