@@ -118,6 +118,37 @@ TEST (HostToolTest, PhraseNotationGivesNoteOnsAndOffsInSeconds)
     }
 }
 
+TEST (HostToolTest, PhraseErrorsSayWhereAndWhatWasExpected)
+{
+    struct Case { const char* phrase; int character; const char* says; };
+    const Case cases[] = {
+        { "60@0:1 64@1:1", 8, "expected ',' before the next note" },
+        { "60@0:1:100:5", 11, "at most start:duration:velocity" },
+        { "60@0:1, H4@1:1", 9, "a note is 0-127 or a name like C4 or F#3, got \"H4\"" },
+        { "60@0:1,64", 10, "expected '@' and the start after the note" },
+        { "60@x:1", 4, "expected the start in seconds after '@'" },
+        { "60@-1:1", 4, "the start must be 0 or later" },
+        { "60@0", 5, "expected ':' and the duration after the start" },
+        { "60@0:0", 6, "the duration must be more than 0 s" },
+        { "60@0:inf", 6, "expected the duration in seconds" },
+        { "60@0:1:128", 8, "the velocity must be 1-127" },
+        { " , ", 4, "the phrase has no notes" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MidiMessageSequence seq;
+        const auto r = halcyra_host::parsePhrase (c.phrase, seq);
+        ASSERT_TRUE (r.failed()) << c.phrase;
+        const auto message = r.getErrorMessage();
+        EXPECT_TRUE (message.startsWith ("bad phrase at character " + juce::String (c.character) + ": ")) << message;
+        EXPECT_TRUE (message.contains (c.says)) << message;
+        // The phrase again, with a caret under the character named.
+        EXPECT_TRUE (message.endsWith ("\n  " + juce::String (c.phrase) + "\n  " + juce::String::repeatedString (" ", c.character - 1) + "^"))
+            << message;
+        EXPECT_EQ (seq.getNumEvents(), 0);
+    }
+}
+
 TEST (HostToolTest, MidiFileTracksMergeWithTimesInSeconds)
 {
     juce::MidiFile file;

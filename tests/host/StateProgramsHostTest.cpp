@@ -3,54 +3,13 @@
 
 #include "HostTestSupport.h"
 
-#include <cstring>
-#include <functional>
 #include <map>
 #include <vector>
 
 namespace
 {
 using halcyra_host::PluginHost;
-
-// The host's state blob with the plug-in's own state tree edited in place; the wrapper's data
-// around it stays as it was.
-juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit)
-{
-    auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* component = outer != nullptr ? outer->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr)
-        return {};
-
-    juce::MemoryBlock inner;
-    if (! inner.fromBase64Encoding (component->getAllSubText()))
-        return {};
-
-    const auto* bytes = static_cast<const char*> (inner.getData());
-    size_t start = 0;
-    while (start + 8 <= inner.getSize() && std::memcmp (bytes + start, "VC2!", 4) != 0)
-        ++start;
-    if (start + 8 > inner.getSize())
-        return {};
-
-    const auto end = start + 9 + (size_t) juce::ByteOrder::littleEndianInt (bytes + start + 4);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (bytes + start, (int) (end - start));
-    if (xml == nullptr)
-        return {};
-    edit (*xml);
-
-    juce::MemoryBlock replaced (bytes, start);
-    juce::MemoryBlock plugin;
-    juce::AudioProcessor::copyXmlToBinary (*xml, plugin);
-    replaced.append (plugin.getData(), plugin.getSize());
-    replaced.append (bytes + end, inner.getSize() - end);
-
-    component->deleteAllTextElements();
-    component->addTextElement (replaced.toBase64Encoding());
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*outer, result);
-    return result;
-}
+using halcyra_host::withPluginState;
 
 // The plain values of the plug-in's own state, by id.
 std::map<juce::String, double> valuesOf (const juce::XmlElement& state)

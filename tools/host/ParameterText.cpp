@@ -13,9 +13,8 @@ constexpr int maxStepsShown = 16;
 
 bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
-// A parameter shows three significant figures or so: a typed number and the shown one agree
-// when they differ by less than the shown rounding.
-double tolerance (double value) { return 0.0051 * juce::jmax (1.0, std::abs (value)) + 1.0e-9; }
+// A shown number stands for anything that rounds to it.
+double rounding (const ShownNumber& n) { return 0.5 * n.step * (1.0 + 1.0e-6) + 1.0e-9 * std::abs (n.value); }
 
 int stepsOf (const juce::AudioProcessorParameter& p)
 {
@@ -81,7 +80,19 @@ juce::Result continuousValue (const juce::AudioProcessorParameter& p, const juce
     const auto highText = p.getText (1.0f, 1024).trim();
     const auto low = readShownNumber (lowText);
     const auto high = readShownNumber (highText);
-    const auto accepts = "\"" + id + "\" takes a number from " + lowText + " to " + highText;
+    const auto accepts = "\"" + id + "\" takes "
+                         + (low && high ? "a number from " + lowText + " to " + highText
+                            : high      ? lowText + " or a number up to " + highText
+                            : low       ? "a number from " + lowText + " or " + highText
+                                        : "a number");
+
+    // An end that shows a word ("Free", "Off") is typed as that word.
+    for (const auto& [end, endText] : { std::pair { 0.0f, lowText }, std::pair { 1.0f, highText } })
+        if (! readShownNumber (endText) && endText.equalsIgnoreCase (text))
+        {
+            normalised = end;
+            return juce::Result::ok();
+        }
 
     const auto typed = readShownNumber (text);
     if (! typed)
@@ -98,18 +109,18 @@ juce::Result continuousValue (const juce::AudioProcessorParameter& p, const juce
                                        + (units.isEmpty() ? juce::String ("none") : units.joinIntoString (" or ")) + ")");
     }
 
-    if (low && high)
-    {
-        const double lo = juce::jmin (low->value, high->value), hi = juce::jmax (low->value, high->value);
-        if (typed->value < lo - tolerance (lo) || typed->value > hi + tolerance (hi))
-            return juce::Result::fail (accepts + ", got \"" + text + "\", which is out of range");
-    }
+    // Each end that shows a number bounds what may be typed.
+    const bool lowFirst = ! (low && high) || low->value <= high->value;
+    const auto* lo = lowFirst ? (low ? &*low : nullptr) : &*high;
+    const auto* hi = lowFirst ? (high ? &*high : nullptr) : &*low;
+    if ((lo != nullptr && typed->value < lo->value - rounding (*lo)) || (hi != nullptr && typed->value > hi->value + rounding (*hi)))
+        return juce::Result::fail (accepts + ", got \"" + text + "\", which is out of range");
 
-    // The plug-in reads plain numbers in its base unit; what it then shows must be what was typed.
+    // The plug-in reads plain numbers in its base unit; a number it then shows must be what was typed.
     const float value = juce::jlimit (0.0f, 1.0f, p.getValueForText (juce::String (typed->value, 9)));
     const auto shownText = p.getText (value, 1024).trim();
     const auto shown = readShownNumber (shownText);
-    if (low && high && (! shown || std::abs (shown->value - typed->value) > tolerance (typed->value)))
+    if ((low || high) && shown && std::abs (shown->value - typed->value) > rounding (*shown) + 1.0e-6 * std::abs (typed->value))
         return juce::Result::fail ("\"" + id + "\" did not take \"" + text + "\": it shows \"" + shownText + "\"");
 
     normalised = value;
@@ -124,12 +135,12 @@ std::optional<ShownNumber> readShownNumber (const juce::String& text)
     if (t[i] == '+' || t[i] == '-')
         ++i;
 
-    int digits = 0;
+    int digits = 0, decimals = 0;
     while (isDigit (t[i])) { ++i; ++digits; }
     if (t[i] == '.')
     {
         ++i;
-        while (isDigit (t[i])) { ++i; ++digits; }
+        while (isDigit (t[i])) { ++i; ++digits; ++decimals; }
     }
     if (digits == 0)
         return std::nullopt;
@@ -143,6 +154,7 @@ std::optional<ShownNumber> readShownNumber (const juce::String& text)
 
     ShownNumber result;
     result.value = t.substring (0, i).getDoubleValue();
+    result.step = std::pow (10.0, -decimals);
     result.unit = t.substring (i).trim();
     if (! std::isfinite (result.value) || ! result.unit.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ%"))
         return std::nullopt;
@@ -150,11 +162,13 @@ std::optional<ShownNumber> readShownNumber (const juce::String& text)
     if (result.unit.equalsIgnoreCase ("kHz"))
     {
         result.value *= 1000.0;
+        result.step *= 1000.0;
         result.unit = "Hz";
     }
     else if (result.unit.equalsIgnoreCase ("ms"))
     {
         result.value /= 1000.0;
+        result.step /= 1000.0;
         result.unit = "s";
     }
     return result;

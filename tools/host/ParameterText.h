@@ -13,6 +13,7 @@ struct ShownNumber
 {
     double value = 0.0;
     juce::String unit; // empty when the text has none
+    double step = 1.0; // what one in the last digit shown is worth, in the base unit
 };
 
 /** Reads a whole text as a number with an optional unit; nothing when it is anything else

@@ -25,11 +25,12 @@ PluginHost::~PluginHost()
     unload();
 }
 
-juce::Result PluginHost::load (const juce::String& bundlePath, double sampleRate, int block)
+juce::Result PluginHost::load (const juce::String& path, double sampleRate, int block)
 {
     unload();
+    bundlePath = path;
 
-    const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (bundlePath));
+    const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (path));
     if (! bundle.exists())
         return juce::Result::fail ("no plug-in bundle at " + bundle.getFullPathName());
 
@@ -207,9 +208,9 @@ juce::Result PluginHost::prepareWith (const Preparation& p)
         sourceChanged = true;
     }
 
-    if (p.source.isNotEmpty() || (p.forRendering && sourceChanged))
+    if (p.source.isNotEmpty())
     {
-        if (const auto r = setSource (p.source.isNotEmpty() ? p.source : sourceId()); r.failed())
+        if (const auto r = setSource (p.source); r.failed())
             return r;
         sourceChanged = true;
     }
@@ -271,9 +272,12 @@ juce::Result PluginHost::checkSource (const juce::String& id)
         || reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0)
         return juce::Result::fail ("cannot read " + id + " as audio");
 
-    juce::AudioBuffer<float> start ((int) juce::jmin (2u, reader->numChannels), 4096);
-    if (! reader->read (&start, 0, (int) juce::jmin ((juce::int64) 4096, reader->lengthInSamples), 0, true, true))
-        return juce::Result::fail ("cannot decode " + id);
+    // Decoded through once, as the plug-in will (it plays at most the first ten minutes).
+    const auto length = juce::jmin (reader->lengthInSamples, (juce::int64) (600.0 * reader->sampleRate));
+    juce::AudioBuffer<float> chunk ((int) juce::jmin (2u, reader->numChannels), 65536);
+    for (juce::int64 at = 0; at < length; at += chunk.getNumSamples())
+        if (! reader->read (&chunk, 0, (int) juce::jmin ((juce::int64) chunk.getNumSamples(), length - at), at, true, true))
+            return juce::Result::fail ("cannot decode " + id);
     return juce::Result::ok();
 }
 
@@ -297,9 +301,6 @@ juce::Result PluginHost::setSource (const juce::String& id)
 {
     if (const auto r = checkSource (id); r.failed())
         return r;
-    if (id != noneSource)
-        if (const auto r = setStateSource (noneSource); r.failed())
-            return r;
     return setStateSource (id);
 }
 
@@ -319,15 +320,26 @@ juce::Result PluginHost::waitForSourceToPlay()
     if (id == noneSource || id.isEmpty())
         return juce::Result::ok();
 
+    // Probe notes would move this instance's random seeds, so a second instance does the
+    // listening. The plug-in's message thread and its loader thread are shared by every instance
+    // and work in order: once the witness plays the source from silence, every change handed to
+    // them before (this instance's among them) is done.
+    PluginHost witness;
+    witness.setTimeoutMs (timeoutMs);
+    if (const auto r = witness.load (bundlePath, rate, blockSize); r.failed())
+        return r;
+    if (const auto r = witness.setStateSource (noneSource); r.failed())
+        return r;
+    if (const auto r = witness.setStateSource (id); r.failed())
+        return r;
+
     const double deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! noteSounds())
+    while (! witness.noteSounds())
     {
         if (waitedTooLong (deadline))
-            return id.startsWith (builtinPrefix)
-                       ? juce::Result::ok()
-                       : juce::Result::fail ("the plug-in did not start playing " + id + " within "
-                                             + juce::String (timeoutMs / 1000.0, 1) + " s");
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            return juce::Result::fail ("the plug-in did not start playing " + id + " within "
+                                       + juce::String (timeoutMs / 1000.0, 1) + " s");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (pollMs);
     }
     return juce::Result::ok();
 }

@@ -110,20 +110,19 @@ public:
     /** The source id the plug-in's state names ("builtin:N", "none" or a file path). */
     juce::String sourceId() const;
 
-    /** Names a source in the plug-in's state and waits until the state names it. The way there
-        leads through "none", so that once a note sounds the new source is the one playing (see
-        waitForSourceToPlay). A malformed id or a file the host cannot decode fails first. */
+    /** Names a source in the plug-in's state and waits until the state names it (the sample
+        itself may still be on its way: see waitForSourceToPlay). A malformed id or a file the
+        host cannot decode fails first. */
     juce::Result setSource (const juce::String& id);
 
     /** Checks a source id as a user typed it: "none", "builtin:0" to "builtin:7", or an absolute
         path of an audio file that decodes. */
     static juce::Result checkSource (const juce::String& id);
 
-    /** After setSource: waits until a note sounds, which it does only once the plug-in's own
-        threads have published the new sample (a built-in one is synthesised, a file decoded on a
-        loader thread). Fails for a file that never starts to sound; a built-in source in a sound
-        that stays silent (every head off) passes, since nothing tells. Leaves the instance
-        freshly prepared. */
+    /** Waits until the sample of the source the state names is the one playing: a state load, a
+        program or a new source hand it to the plug-in's own threads (a built-in source is
+        synthesised, a file decoded on a loader thread), and a render that started earlier would
+        begin on the old one. Plays no note on this instance. */
     juce::Result waitForSourceToPlay();
 
     /** Every host-visible parameter, including those the VST3 wrapper adds. */
@@ -179,6 +178,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::PluginDescription desc;
     juce::HashMap<juce::String, juce::String> idsByHostId;
+    juce::String bundlePath;
     double rate = 48000.0;
     int blockSize = 512;
     int timeoutMs = 10000;
