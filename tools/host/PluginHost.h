@@ -1,6 +1,9 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "tools/host/Phrase.h"
+#include "tools/host/PluginState.h"
+#include "tools/host/WavStream.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -184,25 +187,6 @@ private:
     int timeoutMs = 10000;
 };
 
-/** The plug-in's own state tree inside a host state blob, when it is JUCE's binary XML. */
-std::unique_ptr<juce::XmlElement> pluginStateOf (const juce::MemoryBlock& hostState);
-
-/** The host's state blob with the plug-in's own state tree edited in place; the wrapper's data
-    around it stays as it was. Empty when the blob holds no such tree. */
-juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit);
-
-//==============================================================================
-/** Parses the command line's phrase notation into a sequence, times in seconds.
-
-    A phrase is a comma-separated list of notes, each "note@start:duration[:velocity]":
-    note is a MIDI note number (0-127) or a name such as "C4", "F#3" or "Eb5" (middle C is C4),
-    start and duration are seconds (duration > 0), velocity is 1-127 and defaults to 100.
-    Blanks around items are ignored. Example: "60@0:1.5:100, 64@0.5:1:90, G4@1:0.5". */
-juce::Result parsePhrase (const juce::String& phrase, juce::MidiMessageSequence& out);
-
-/** Reads a standard MIDI file, merging every track into one sequence with times in seconds. */
-juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& out);
-
 /** Receives each rendered block in order with the index of its first sample; false stops the render. */
 using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block, juce::int64 start)>;
 
@@ -216,55 +200,5 @@ juce::int64 renderInBlocks (juce::AudioProcessor& processor, const juce::MidiMes
 /** Same, into out (its size fixes the length; its first two channels are filled). */
 void renderInBlocks (juce::AudioProcessor& processor, const juce::MidiMessageSequence& midi,
                      juce::AudioBuffer<float>& out, double sampleRate, int blockSize);
-
-/** A stereo WAV file written block by block as a render goes: 24-bit integer, or 32-bit float. */
-class WavStream
-{
-public:
-    ~WavStream();
-
-    /** The most samples per channel a WAV file can hold: its sizes are 32-bit byte counts. */
-    static juce::int64 maxSamples (bool floatSamples, int numChannels = 2);
-
-    juce::Result open (const juce::File& file, double sampleRate, int numChannels, bool floatSamples);
-    bool write (const juce::AudioBuffer<float>& block);
-    /** Completes the header; a failed write (or none at all) removes the file. */
-    juce::Result close();
-    /** Drops what was written. */
-    void discard();
-
-private:
-    juce::File file;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    bool failed = false;
-};
-
-/** Writes a WAV file: 24-bit integer, or 32-bit float when floatSamples is set. */
-juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                       bool floatSamples = false);
-
-struct Levels
-{
-    float peak = 0.0f;
-    float rms = 0.0f;
-    bool finite = true;
-};
-
-/** Peak and RMS over every channel of [start, start + num) (num < 0: to the end). */
-Levels measure (const juce::AudioBuffer<float>& audio, int start = 0, int num = -1);
-
-/** Levels gathered block by block, for renders that are never held whole. */
-class LevelMeter
-{
-public:
-    void add (const juce::AudioBuffer<float>& block);
-    Levels levels() const;
-
-private:
-    float peak = 0.0f;
-    double sum = 0.0;
-    juce::int64 count = 0;
-    bool finite = true;
-};
 
 } // namespace halcyra_host
