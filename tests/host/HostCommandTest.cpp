@@ -90,8 +90,19 @@ TEST_F (HostCommandTest, MistakesOnTheCommandLineExitTwoAndSayWhatIsWrong)
 TEST_F (HostCommandTest, FilesThatCannotBeUsedExitOne)
 {
     ASSERT_TRUE (dir.getChildFile ("junk.wav").replaceWithText ("not audio"));
+
+    // A saved state that names an audio file which has gone since.
+    juce::AudioBuffer<float> click (1, 1000);
+    click.clear();
+    click.setSample (0, 0, 0.5f);
+    ASSERT_TRUE (halcyra_host::writeWav (dir.getChildFile ("gone.wav"), click, 44100.0).wasOk());
+    const auto saved = runTool ({ "state", "--save", path ("gone.state"), "--source", path ("gone.wav") });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    ASSERT_TRUE (dir.getChildFile ("gone.wav").deleteFile());
+
     struct Case { juce::StringArray args; const char* says; };
     const Case cases[] = {
+        { { "render", "--out", path ("out.wav"), "--load-state", path ("gone.state") }, "the state names a source that cannot be played: no audio file at" },
         { { "render", "--out", path ("out.wav"), "--load-state", path ("missing.state") }, "cannot read state file" },
         { { "render", "--out", path ("out.wav"), "--source", path ("missing.wav") }, "no audio file at" },
         { { "render", "--out", path ("out.wav"), "--source", path ("junk.wav") }, "cannot read" },

@@ -70,7 +70,6 @@ TEST_F (PreparationHostTest, StateProgramAndSettingsApplyInOrderAndTheSavedState
         tool.learnParameterIds();
 
         Preparation p;
-        p.forRendering = true;
         if (withState)
             p.state = stateFile;
         if (withProgram)
@@ -100,7 +99,6 @@ TEST_F (PreparationHostTest, StateProgramAndSettingsApplyInOrderAndTheSavedState
         ASSERT_TRUE (reloading.load (HALCYRA_VST3_BUNDLE, sampleRate, blockSize).wasOk());
         Preparation reload;
         reload.state = saved;
-        reload.forRendering = true;
         ASSERT_TRUE (reloading.prepareWith (reload).wasOk());
         const auto replayed = reloading.renderSeconds (phrase ("60@0:0.3, 67@0.1:0.2"), 0.4).audio;
         EXPECT_GT (halcyra_host::measure (played).rms, 1.0e-4f);
@@ -171,7 +169,6 @@ TEST_F (PreparationHostTest, AudioFileSourcePlaysFromTheFirstSample)
     Preparation p;
     p.source = sine.getFullPathName();
     p.settings = parsed (tool, repeatable);
-    p.forRendering = true;
     const auto r = tool.prepareWith (p);
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (tool.sourceId(), sine.getFullPathName());

@@ -93,7 +93,6 @@ TEST_F (RenderHostTest, RunCommandProgramsSoundTheirModesApart)
         SCOPED_TRACE (c.mode);
         halcyra_host::Preparation p;
         p.program = c.program;
-        p.forRendering = true;
         ASSERT_TRUE (host().prepareWith (p).wasOk());
         EXPECT_EQ (host().textAt ("mode", param ("mode").getValue()), c.mode);
         spectra.push_back (longTermSpectrum (renderPhrase (runPhrase, 5.0), sampleRate));

@@ -242,7 +242,7 @@ double sampleRateOption (const Args& args) { return wholeOption (args, "--rate",
 
 // Loads the bundle, then applies the state, program, source and settings, as a host restoring a
 // project would; the options that need no plug-in are checked first.
-void setUp (halcyra_host::PluginHost& host, const Args& args, bool forRendering)
+void setUp (halcyra_host::PluginHost& host, const Args& args)
 {
     const auto bundle = args.get ("--plugin", HALCYRA_VST3_BUNDLE);
     if (bundle.isEmpty())
@@ -254,7 +254,6 @@ void setUp (halcyra_host::PluginHost& host, const Args& args, bool forRendering)
     const int program = hasProgram ? wholeOption (args, "--program", 0, 0, 1 << 20) : -1;
 
     halcyra_host::Preparation preparation;
-    preparation.forRendering = forRendering;
     if (args.has ("--source"))
         preparation.source = sourceArg (args.get ("--source"));
     if (args.has ("--load-state"))
@@ -285,7 +284,7 @@ void setUp (halcyra_host::PluginHost& host, const Args& args, bool forRendering)
 int runInfo (const Args& args)
 {
     halcyra_host::PluginHost host;
-    setUp (host, args, false);
+    setUp (host, args);
 
     const auto& d = host.description();
     std::cout << "name: " << d.name << "\n"
@@ -332,7 +331,7 @@ int runParams (const Args& args)
     }
 
     halcyra_host::PluginHost host;
-    setUp (host, args, false);
+    setUp (host, args);
 
     const auto only = args.all ("--id");
     for (const auto& id : only)
@@ -461,7 +460,12 @@ int runRender (const Args& args)
     }
 
     halcyra_host::PluginHost host;
-    setUp (host, args, true);
+    setUp (host, args);
+
+    // A loaded state may name a file that is gone: the plug-in would quietly play its fallback.
+    if (const auto source = host.sourceId(); juce::File::isAbsolutePath (source))
+        if (const auto r = halcyra_host::PluginHost::checkSource (source); r.failed())
+            throw Failure { "the state names a source that cannot be played: " + r.getErrorMessage() };
 
     if (! fixedLength)
         seconds = lastEvent + juce::jmax (1.0, host.tailSeconds());
@@ -517,7 +521,7 @@ int runState (const Args& args)
         throw UsageError { "state needs exactly one of --save F or --load F" };
 
     halcyra_host::PluginHost host;
-    setUp (host, args, false);
+    setUp (host, args);
 
     if (args.has ("--save"))
     {

@@ -228,7 +228,8 @@ juce::Result PluginHost::prepareWith (const Preparation& p)
             return r;
     }
 
-    if (p.forRendering && sourceChanged)
+    // A state saved now, and a render started now, must both have the new source.
+    if (sourceChanged)
         return waitForSourceToPlay();
     return juce::Result::ok();
 }

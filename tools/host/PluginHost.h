@@ -48,7 +48,6 @@ struct Preparation
     int program = -1;               // < 0: keep the program
     juce::String source;            // "builtin:N", "none" or an audio file's absolute path; empty: keep
     std::vector<Setting> settings;
-    bool forRendering = false;      // also wait until the sound the state names is the one playing
 };
 
 /** The whole render of one phrase: stereo audio at the render's sample rate. */
@@ -98,7 +97,8 @@ public:
         on what the state held before. */
     juce::Result selectProgram (int index);
 
-    /** Applies a preparation stage by stage; fails with the stage the plug-in did not take. */
+    /** Applies a preparation stage by stage; fails with the stage the plug-in did not take. After
+        a stage that can change the source, it also waits until that source plays. */
     juce::Result prepareWith (const Preparation& preparation);
 
     /** Lets what the host changed reach the plug-in, as a DAW's running process loop does: pending
