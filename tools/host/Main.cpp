@@ -250,8 +250,10 @@ void setUp (halcyra_host::PluginHost& host, const Args& args)
 
     const double rate = sampleRateOption (args);
     const int block = wholeOption (args, "--block", 512, 1, 65536);
-    const bool hasProgram = args.has ("--program");
-    const int program = hasProgram ? wholeOption (args, "--program", 0, 0, 1 << 20) : -1;
+    const double programNumber = numberOption (args, "--program", -1.0);
+    if (args.has ("--program") && (programNumber < 0.0 || programNumber != std::floor (programNumber) || programNumber > 1.0e6))
+        throw UsageError { "--program takes a program number (info lists them), got \"" + args.get ("--program") + "\"" };
+    const int program = (int) programNumber;
 
     halcyra_host::Preparation preparation;
     if (args.has ("--source"))
