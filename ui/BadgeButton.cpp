@@ -1,0 +1,27 @@
+#include "ui/BadgeButton.h"
+
+#include "ui/Fonts.h"
+#include "ui/Painters.h"
+#include "ui/Theme.h"
+
+namespace qm
+{
+
+BadgeButton::BadgeButton (const juce::String& text, int colour)
+    : juce::Button (text), colourIndex (colour)
+{
+    setClickingTogglesState (true);
+    setToggleState (true, juce::dontSendNotification);
+}
+
+void BadgeButton::paintButton (juce::Graphics& g, bool highlighted, bool)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto n = h / 16.0f;
+    const juce::Rectangle<float> pill (0.0f, 0.5f, juce::jmax (w, 0.0f), juce::jmax (h - 1.0f, 0.0f));
+    drawPill (g, pill, 4.5f * n, sectionColour (colourIndex), getToggleState(), highlighted, getName(),
+              makeFont (mediumTypeface(), 11.5f * n, juce::Font::bold), n);
+}
+
+} // namespace qm
