@@ -7,8 +7,8 @@
 namespace qm
 {
 
-BadgeButton::BadgeButton (const juce::String& text, int colour)
-    : juce::Button (text), colourIndex (colour)
+BadgeButton::BadgeButton (const juce::String& badgeText, int colour)
+    : juce::Button (badgeText), colourIndex (colour)
 {
     setClickingTogglesState (true);
     setToggleState (true, juce::dontSendNotification);

@@ -14,7 +14,7 @@ namespace qm
 class BadgeButton : public juce::Button
 {
 public:
-    explicit BadgeButton (const juce::String& text, int colourIndex = 0);
+    explicit BadgeButton (const juce::String& badgeText, int colourIndex = 0);
 
     int colourIndex = 0;  // index into the section palette
 

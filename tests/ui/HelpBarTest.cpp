@@ -198,6 +198,8 @@ TEST (HelpBar, PaintsBadgeAndHairlineAndSurvivesAnyWidth)
     {
         bar.setSize (width, 52);
         if (width > 0)
+        {
             EXPECT_TRUE (bar.createComponentSnapshot (bar.getLocalBounds(), false).isValid());
+        }
     }
 }

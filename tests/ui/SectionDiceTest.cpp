@@ -12,6 +12,14 @@ using qm::layout::Band;
 using qm::layout::BandItem;
 using qm::layout::Node;
 
+BandItem cell (const char* id, int kind = 0)
+{
+    BandItem item;
+    item.id = id;
+    item.widgetKind = kind;
+    return item;
+}
+
 Node section (const char* id, const char* title, std::initializer_list<BandItem> items, bool dice = true)
 {
     auto node = Node::section (id, title, { Band (2, items, 2) });
@@ -26,12 +34,12 @@ struct Fixture
     {
         qm::layout::Spec spec;
         spec.roots.push_back (Node::row ({
-            section ("tone", "Tone", { { "cutoff" }, { "reso" }, { "toggles", 1, 6 } }),
-            section ("mix", "Mix", { { "level" }, { "pan" } }),
-            section ("fixed", "Fixed", { { "tune" } }, false),
-            section ("locked", "Locked", { { "seed" } }),
-            section ("page", "Page", { { "h2pos" } }),
-            section ("empty", "Empty", { { "nothing-here" } }),
+            section ("tone", "Tone", { cell ("cutoff"), cell ("reso"), cell ("toggles", 6) }),
+            section ("mix", "Mix", { cell ("level"), cell ("pan") }),
+            section ("fixed", "Fixed", { cell ("tune") }, false),
+            section ("locked", "Locked", { cell ("seed") }),
+            section ("page", "Page", { cell ("h2pos") }),
+            section ("empty", "Empty", { cell ("nothing-here") }),
         }));
         result = qm::layout::solve (spec);
 

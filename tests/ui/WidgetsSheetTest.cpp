@@ -70,6 +70,13 @@ public:
     } lookAndFeel;
 };
 
+qm::layout::BandItem knobCell (const char* id)
+{
+    qm::layout::BandItem item;
+    item.id = id;
+    return item;
+}
+
 // A miniature editor: two sections solved by the layout, knobs in their cells, dice placed.
 struct MiniEditor : juce::Component
 {
@@ -78,8 +85,8 @@ struct MiniEditor : juce::Component
         using qm::layout::Band;
         using qm::layout::Node;
         qm::layout::Spec spec;
-        spec.roots.push_back (Node::row ({ Node::section ("tone", "Tone", { Band (2, { { "cutoff" }, { "reso" } }, 2) }),
-                                           Node::section ("mix", "Mix", { Band (2, { { "level" }, { "pan" } }, 2) }) }));
+        spec.roots.push_back (Node::row ({ Node::section ("tone", "Tone", { Band (2, { knobCell ("cutoff"), knobCell ("reso") }, 2) }),
+                                           Node::section ("mix", "Mix", { Band (2, { knobCell ("level"), knobCell ("pan") }, 2) }) }));
         result = qm::layout::solve (spec);
         for (const auto* id : { "cutoff", "reso", "level", "pan" })
         {
@@ -88,7 +95,7 @@ struct MiniEditor : juce::Component
             addAndMakeVisible (knob);
         }
         dice.attach (*this, result, {}, [] (const juce::String&, const juce::StringArray&) {}, {}, "Randomize this section");
-        setSize (juce::roundToInt (result.width * scale), juce::roundToInt ((result.height - 38) * scale));
+        setSize (juce::roundToInt ((float) result.width * scale), juce::roundToInt ((float) (result.height - 38) * scale));
     }
 
     void resized() override
