@@ -247,15 +247,19 @@ void HelpBar::refresh()
         source = desktop.getMouseSource (0);
 
     auto* under = source != nullptr ? source->getComponentUnderMouse() : nullptr;
-    const auto help = describe (under, getParentComponent());
+    show (describe (under, getParentComponent()));
+}
 
-    if (help != Help { name, text, value })
-    {
-        name = help.name;
-        text = help.text;
-        value = help.value;
-        repaint();
-    }
+bool HelpBar::show (const Help& help)
+{
+    if (help == Help { name, text, value })
+        return false;
+
+    name = help.name;
+    text = help.text;
+    value = help.value;
+    repaint();
+    return true;
 }
 
 void HelpBar::timerCallback()

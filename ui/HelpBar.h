@@ -47,8 +47,11 @@ public:
     static juce::String keywordText (const juce::String& title);
 
     // The lookup for the pointer as it is now: describe() of what is under JUCE's main mouse
-    // source, with the parent as the owner; repaints when anything changed.
+    // source, with the parent as the owner, then show().
     void refresh();
+
+    // Takes the help and repaints, only when something in it changed; returns whether it did.
+    bool show (const Help& help);
 
     void paint (juce::Graphics& g) override;
 

@@ -173,6 +173,15 @@ TEST (HelpBar, IgnoresTheMouseAndFindsThePointerItself)
     // Headless, the pointer is over no window: the bar falls back to its default text.
     bar.refresh();
     EXPECT_TRUE (bar.name.isEmpty());
+
+    // A still pointer costs no drawing: only a change of title, value or text repaints.
+    const qm::HelpBar::Help level { "Level", "Loudness", "50 %" };
+    EXPECT_TRUE (bar.show (level));
+    EXPECT_FALSE (bar.show (level));
+    EXPECT_TRUE (bar.show ({ "Level", "Loudness", "51 %" }));
+    EXPECT_EQ (bar.value, "51 %");
+    EXPECT_TRUE (bar.show ({}));
+    EXPECT_FALSE (bar.show ({}));
 }
 
 TEST (HelpBar, PaintsBadgeAndHairlineAndSurvivesAnyWidth)

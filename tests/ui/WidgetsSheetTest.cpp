@@ -9,7 +9,6 @@
 #include "ui/ComponentProperties.h"
 #include "ui/HelpBar.h"
 #include "ui/IconButton.h"
-#include "ui/Painters.h"
 #include "ui/SectionDice.h"
 #include "ui/SelectionBar.h"
 #include "ui/SourceBar.h"
@@ -109,13 +108,7 @@ struct MiniEditor : juce::Component
     void paint (juce::Graphics& g) override
     {
         g.fillAll (qm::theme::background);
-        for (const auto& section : result.sections)
-        {
-            const auto bounds = section.bounds * scale;
-            qm::drawCard (g, bounds, {}, scale);
-            qm::drawCardTitle (g, { bounds.getX() + 12 * scale, bounds.getY(), bounds.getWidth() - 46 * scale, 24 * scale },
-                               section.title, scale, juce::Justification::centredLeft, 1);
-        }
+        result.paint (g, scale, {});
     }
 
     float scale = 1.5f;
