@@ -1,4 +1,4 @@
-#include "TestProcessor.h"
+#include "WidgetTestSupport.h"
 
 #include "ui/BadgeButton.h"
 #include "ui/ChoiceButtons.h"

@@ -2,6 +2,8 @@
 #include "ui/IconButton.h"
 #include "ui/Theme.h"
 
+#include "UiTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -14,8 +16,8 @@ struct Probe : qm::IconButton
 
 struct Ink
 {
-    int inside = 0;        // inked pixels inside the icon box grown by half a stroke
-    int outside = 0;       // inked pixels anywhere else
+    int inside = 0;         // inked pixels inside the icon box grown by half a stroke
+    int outside = 0;        // inked pixels anywhere else
     juce::Colour strongest; // the most opaque inked pixel
 };
 
@@ -23,30 +25,22 @@ Ink paintIcon (Probe& button, bool highlighted, bool down)
 {
     const auto w = button.getWidth();
     const auto h = button.getHeight();
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    {
-        juce::Graphics g (image);
-        button.paintButton (g, highlighted, down);
-    }
+    const auto image = qm::test::paintInto (w, h, juce::Colours::transparentBlack,
+                                            [&] (juce::Graphics& g) { button.paintButton (g, highlighted, down); });
 
     const auto size = (float) juce::jmin (w, h);
     const auto stroke = juce::jmax (0.075f * size, 1.2f);
-    const auto allowed = Probe::iconBox ((float) w, (float) h, down).expanded (stroke / 2.0f + 1.0f);
+    const auto allowed = Probe::iconBox ((float) w, (float) h, down).expanded (stroke / 2.0f + 1.0f).getSmallestIntegerContainer();
 
+    const auto none = juce::Colours::transparentBlack;
     Ink ink;
+    ink.inside = qm::test::countInk (image, allowed, none, 0);
+    ink.outside = qm::test::countInk (image, image.getBounds(), none, 0) - ink.inside;
+    // By opacity, not by distance: a barely covered pixel unpremultiplies to any colour.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            if (c.getAlpha() == 0)
-                continue;
-            if (allowed.contains ((float) x + 0.5f, (float) y + 0.5f))
-                ++ink.inside;
-            else
-                ++ink.outside;
-            if (c.getAlpha() > ink.strongest.getAlpha())
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > ink.strongest.getAlpha())
                 ink.strongest = c;
-        }
     return ink;
 }
 

@@ -1,4 +1,4 @@
-#include "TestProcessor.h"
+#include "WidgetTestSupport.h"
 
 #include "ui/ComponentProperties.h"
 #include "ui/SectionDice.h"

@@ -1,4 +1,4 @@
-#include "TestProcessor.h"
+#include "WidgetTestSupport.h"
 
 #include "ui/ChoiceButtons.h"
 #include "ui/ComponentProperties.h"
@@ -10,35 +10,23 @@
 
 namespace
 {
-qm::layout::SourceItem item (const char* id, int kind, float width, const char* text = "", juce::StringArray choices = {},
-                             int minWidth = 0, int colour = -1)
-{
-    qm::layout::SourceItem i;
-    i.id = id;
-    i.text = text;
-    i.kind = kind;
-    i.width = width;
-    i.minWidth = minWidth;
-    i.choices = std::move (choices);
-    i.colour = colour;
-    return i;
-}
+using uitest::sourceItem;
 
 // The source bar of the instrument, roughly: a label, two flexible buttons, a choice row,
 // a spacer, toggles and icons.
 std::vector<qm::layout::SourceItem> typicalItems()
 {
     return {
-        item ("title", 7, 60, "SOURCE", {}, 0, 0),
-        item ("name", 4, 0, "Built-in 1", {}, 120),
-        item ("pick", 1, 0, "Library", { "One", "Two", "Three" }, 80),
-        item ("mode", 5, 90, "", { "A", "B", "C" }),
-        item ("gap", 11, 10),
-        item ("flags", 6, 60, "", { "Loop", "Rev" }),
-        item ("load", 0, 40, "Load"),
-        item ("folder", 13, 24, "folder"),
-        item ("dice", 13, 24, "dice"),
-        item ("close", 13, 24, "close"),
+        sourceItem ("title", 7, 60, "SOURCE", {}, 0, 0),
+        sourceItem ("name", 4, 0, "Built-in 1", {}, 120),
+        sourceItem ("pick", 1, 0, "Library", { "One", "Two", "Three" }, 80),
+        sourceItem ("mode", 5, 90, "", { "A", "B", "C" }),
+        sourceItem ("gap", 11, 10),
+        sourceItem ("flags", 6, 60, "", { "Loop", "Rev" }),
+        sourceItem ("load", 0, 40, "Load"),
+        sourceItem ("folder", 13, 24, "folder"),
+        sourceItem ("dice", 13, 24, "dice"),
+        sourceItem ("close", 13, 24, "close"),
     };
 }
 } // namespace
@@ -54,20 +42,20 @@ TEST (SourceBar, FixedAndFlexibleWidthsInsideTheCard)
     };
     const Case cases[] = {
         { "unit 2: a 24-unit item at design x 8",
-          { item ("a", 13, 24, "dice") }, 200, 80, { { 16, 16, 48, 48 } } },
+          { sourceItem ("a", 13, 24, "dice") }, 200, 80, { { 16, 16, 48, 48 } } },
         { "flexible items share what the fixed ones leave",
-          { item ("i", 13, 24, "x"), item ("b", 0, 0, "B"), item ("c", 0, 0, "C"), item ("l", 4, 60, "L") }, 400, 40,
+          { sourceItem ("i", 13, 24, "x"), sourceItem ("b", 0, 0, "B"), sourceItem ("c", 0, 0, "C"), sourceItem ("l", 4, 60, "L") }, 400, 40,
           { { 8, 8, 24, 24 }, { 36, 8, 144, 24 }, { 184, 8, 144, 24 }, { 332, 8, 60, 24 } } },
         { "minWidth plays no part",
-          { item ("f", 0, 40, "F"), item ("p", 0, 0, "P", {}, 300), item ("q", 0, 0, "Q", {}, 10) }, 164, 40,
+          { sourceItem ("f", 0, 40, "F"), sourceItem ("p", 0, 0, "P", {}, 300), sourceItem ("q", 0, 0, "Q", {}, 10) }, 164, 40,
           { { 8, 8, 40, 24 }, { 52, 8, 50, 24 }, { 106, 8, 50, 24 } } },
         { "a spacer takes its width and the gap",
-          { item ("a", 0, 50, "A"), item ("s", 11, 20), item ("b", 0, 50, "B") }, 200, 40,
+          { sourceItem ("a", 0, 50, "A"), sourceItem ("s", 11, 20), sourceItem ("b", 0, 50, "B") }, 200, 40,
           { { 8, 8, 50, 24 }, { 86, 8, 50, 24 } } },
         { "coloured labels are 16 high",
-          { item ("t", 7, 60, "T", {}, 0, 2) }, 100, 40, { { 8, 12, 60, 16 } } },
+          { sourceItem ("t", 7, 60, "T", {}, 0, 2) }, 100, 40, { { 8, 12, 60, 16 } } },
         { "edges round to the nearest pixel, ties to even",
-          { item ("a", 0, 25, "A"), item ("b", 0, 25, "B") }, 200, 60, { { 12, 12, 38, 36 }, { 56, 12, 37, 36 } } },
+          { sourceItem ("a", 0, 25, "A"), sourceItem ("b", 0, 25, "B") }, 200, 60, { { 12, 12, 38, 36 }, { 56, 12, 37, 36 } } },
     };
 
     for (const auto& c : cases)
@@ -161,7 +149,7 @@ TEST (SourceBar, ReportsClicksAndChoicesByItemId)
 
 TEST (SourceBar, DropReportsTheItemUnderThePoint)
 {
-    qm::SourceBar bar ({ item ("a", 0, 50, "A"), item ("s", 11, 20), item ("name", 4, 0, "Name") });
+    qm::SourceBar bar ({ sourceItem ("a", 0, 50, "A"), sourceItem ("s", 11, 20), sourceItem ("name", 4, 0, "Name") });
     bar.setSize (300, 40);  // a: 8..58, spacer 62..82, name: 86..292, all 8..32 high
     const juce::StringArray files { "/tmp/one.wav" };
 
@@ -202,7 +190,7 @@ TEST (SourceBar, DropReportsTheItemUnderThePoint)
 
 TEST (SourceBar, OutlinesItselfWhileFilesAreDraggedOver)
 {
-    qm::SourceBar bar ({ item ("a", 0, 50, "A") });
+    qm::SourceBar bar ({ sourceItem ("a", 0, 50, "A") });
     bar.setSize (300, 80);  // unit 2: the outline's left line covers x 0.5 to 3.5
     const auto leftEdge = [&bar] { return bar.createComponentSnapshot (bar.getLocalBounds(), false).getPixelAt (2, 40); };
 

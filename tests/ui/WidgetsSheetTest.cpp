@@ -1,14 +1,16 @@
 // The contact sheet of the interface's small widgets: every icon in every state, the help bar,
 // choice rows, the selection bar, badges, section dice on a solved layout and the source bar.
-// Drawn with JUCE's own look-and-feel for whatever the widgets leave to it.
+// Drawn with the library's look-and-feel for whatever the widgets leave to it.
 
-#include "TestProcessor.h"
+#include "WidgetTestSupport.h"
+#include "UiTestHelpers.h"
 
 #include "ui/BadgeButton.h"
 #include "ui/ChoiceButtons.h"
 #include "ui/ComponentProperties.h"
 #include "ui/HelpBar.h"
 #include "ui/IconButton.h"
+#include "ui/LookAndFeel.h"
 #include "ui/SectionDice.h"
 #include "ui/SelectionBar.h"
 #include "ui/SourceBar.h"
@@ -62,11 +64,8 @@ public:
     juce::Image image;
     juce::Graphics g;
 
-    // JUCE's own drawing, with lit buttons in the accent so the states can be told apart.
-    struct LookAndFeel : juce::LookAndFeel_V4
-    {
-        LookAndFeel() { setColour (juce::TextButton::buttonOnColourId, qm::theme::accent); }
-    } lookAndFeel;
+    // The widgets leave their buttons, boxes and labels to the look-and-feel: the library's own.
+    qm::LookAndFeel lookAndFeel { qm::theme::accent };
 };
 
 qm::layout::BandItem knobCell (const char* id)
@@ -117,17 +116,6 @@ struct MiniEditor : juce::Component
     qm::SectionDice dice;
 };
 
-qm::layout::SourceItem sourceItem (const char* id, int kind, float width, const char* text, juce::StringArray choices = {}, int colour = -1)
-{
-    qm::layout::SourceItem i;
-    i.id = id;
-    i.kind = kind;
-    i.width = width;
-    i.text = text;
-    i.choices = std::move (choices);
-    i.colour = colour;
-    return i;
-}
 } // namespace
 
 TEST (WidgetsSheet, DrawsEveryWidget)
@@ -254,7 +242,8 @@ TEST (WidgetsSheet, DrawsEveryWidget)
     sheet.caption ("Source bar: coloured label, label, combo box, choice row, spacer, toggles, button, icons; then with a drag over it", 10, y);
     y += 20;
     {
-        qm::SourceBar bar ({ sourceItem ("title", 7, 56, "SOURCE", {}, 3),
+        using uitest::sourceItem;
+        qm::SourceBar bar ({ sourceItem ("title", 7, 56, "SOURCE", {}, 0, 3),
                              sourceItem ("name", 4, 0, "Built-in 3: Glass pad"),
                              sourceItem ("pick", 1, 150, "Library", { "Choir", "Strings" }),
                              sourceItem ("mode", 5, 120, "", { "One", "Two", "Three" }),
@@ -274,11 +263,5 @@ TEST (WidgetsSheet, DrawsEveryWidget)
 
     ASSERT_LE (y, sheet.image.getHeight());
 
-    const juce::File folder (HALCYRA_CONTACT_SHEET_DIR);
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("widgets.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet.image, out));
+    EXPECT_TRUE (qm::test::writeContactSheet (sheet.image, "widgets.png"));
 }

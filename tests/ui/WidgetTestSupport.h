@@ -1,7 +1,12 @@
 #pragma once
 
-// A processor with a few real parameters for binding widgets in tests: a three-way choice, two
-// switches and a level. It renders silence; only its parameter tree matters.
+// What the widget tests share: a processor with a few real parameters for binding (a three-way
+// choice, two switches and a level; only its parameter tree matters), a log of what reaches a
+// parameter, a click through the message loop and a source item in one line.
+
+#include "StubProcessor.h"
+
+#include "ui/layout/LayoutSpec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,11 +15,11 @@
 namespace uitest
 {
 
-class TestProcessor final : public juce::AudioProcessor
+class TestProcessor final : public halcyra_test::StubProcessor
 {
 public:
     TestProcessor()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+        : halcyra_test::StubProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           state (*this, nullptr, "PARAMS", makeLayout())
     {
     }
@@ -40,23 +45,6 @@ public:
         p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
     }
 
-    const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Init"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     juce::AudioProcessorValueTreeState state;
 };
 
@@ -78,6 +66,20 @@ inline void click (juce::Button& button)
 {
     button.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+inline qm::layout::SourceItem sourceItem (const char* id, int kind, float width, const char* text = "",
+                                         juce::StringArray choices = {}, int minWidth = 0, int colour = -1)
+{
+    qm::layout::SourceItem item;
+    item.id = id;
+    item.text = text;
+    item.kind = kind;
+    item.width = width;
+    item.minWidth = minWidth;
+    item.choices = std::move (choices);
+    item.colour = colour;
+    return item;
 }
 
 } // namespace uitest
