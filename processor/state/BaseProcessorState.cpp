@@ -165,14 +165,11 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto varyTree = state.getChildWithName ("VARY");
     const auto name = state.getProperty (presetNameKey, "Init").toString();
 
-    {
-        const juce::ScopedLock lock (stateLock);
-        apvts.replaceState (state);
-        presetName = name;
-    }
-
     // The tree leaves a parameter alone when its plain value already matches, so a switch the
-    // host left at 0.2 would stay there although it reads off; set each one to the exact value.
+    // host left at 0.2 would stay there although it reads off; each one is set to the exact value.
+    // The targets are read while the tree is still private: once live, the message thread may
+    // write into it.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> targets;
     for (auto* parameter : rangedParameters())
     {
         float target = parameter->getDefaultValue();
@@ -183,9 +180,18 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
                 continue;
             target = normalisedFrom (*parameter, plainValueFrom (*parameter, child.getProperty (valueKey)));
         }
+        targets.emplace_back (parameter, target);
+    }
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        apvts.replaceState (state);
+        presetName = name;
+    }
+
+    for (const auto& [parameter, target] : targets)
         if (parameter->getValue() != target)
             parameter->setValueNotifyingHost (target);
-    }
 
     currentProgram = program;
 
