@@ -1,6 +1,7 @@
 #include "processor/engine/EngineVoice.h"
 
 #include "processor/engine/HeadEngine.h"
+#include "processor/engine/MathConstants.h"
 #include "processor/engine/ScaleQuantizer.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ namespace sampler_halcyra
 {
 namespace
 {
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kPanCompensation = 1.41420996f;  // a hair below sqrt 2: centre stays at unity
 constexpr float kHeadFilterDamping = 1.41442716f;
 constexpr float kSilentLevel = 0.00001f;

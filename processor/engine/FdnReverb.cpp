@@ -7,7 +7,6 @@ namespace sampler_halcyra
 {
 namespace
 {
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kBaseLineMs[FdnReverb::kLines] { 29.7f, 37.1f, 41.1f, 43.7f, 53.3f, 59.9f, 67.1f, 73.3f };
 constexpr float kDiffuserMs[4] { 4.77f, 3.59f, 12.73f, 9.31f };
 
@@ -38,10 +37,10 @@ inline float readFractional (const FdnReverb::DelayLine& line, float position) n
     return a + (b - a) * (position - base);
 }
 
-inline float onePoleCoefficient (float hz, float rate) noexcept
+// The reverb's filters keep their cut-offs between 1 Hz and just below Nyquist.
+inline float clampedCoefficient (float hz, float rate) noexcept
 {
-    const float fc = std::clamp (hz, 1.0f, 0.49f * rate);
-    return 1.0f - std::exp (-kTwoPi * fc / rate);
+    return onePoleCoefficient (std::clamp (hz, 1.0f, 0.49f * rate), rate);
 }
 } // namespace
 
@@ -80,9 +79,9 @@ void FdnReverb::reset() noexcept
     for (auto& d : diffusers)
         std::fill (d.buffer.begin(), d.buffer.end(), 0.0f);
     for (auto& d : damping)
-        d.state = 0.0f;
+        d.reset();
     for (auto& l : lowCut)
-        l.state = 0.0f;
+        l.reset();
 }
 
 void FdnReverb::setParameters (float size, float decaySeconds, float dampingHz, float modulation,
@@ -91,7 +90,7 @@ void FdnReverb::setParameters (float size, float decaySeconds, float dampingHz, 
     roomScale = std::clamp (size, 0.1f, 3.0f);
     const float t60 = std::max (decaySeconds, 0.05f) * rate;
 
-    const float dampingCoefficient = onePoleCoefficient (dampingHz, rate);
+    const float dampingCoefficient = clampedCoefficient (dampingHz, rate);
     for (int i = 0; i < kLines; ++i)
     {
         lineLength[(size_t) i] = roomScale * kBaseLineMs[i] * rate / 1000.0f;
@@ -108,7 +107,7 @@ void FdnReverb::setParameters (float size, float decaySeconds, float dampingHz, 
     for (auto& d : diffusers)
         d.coefficient = allpassCoefficient;
 
-    const float lowCutCoefficient = onePoleCoefficient (lowCutHz, rate);
+    const float lowCutCoefficient = clampedCoefficient (lowCutHz, rate);
     for (auto& l : lowCut)
         l.coefficient = lowCutCoefficient;
 
@@ -160,9 +159,7 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
         auto& line = lines[(size_t) i];
         const float read = readFractional (line, (float) (line.writeIndex - 1)
                                                      - (lineLength[(size_t) i] + modDepth * (1.0f + s)));
-        auto& damp = damping[(size_t) i];
-        damp.state += (read - damp.state) * damp.coefficient;
-        out[i] = damp.state * lineGain[(size_t) i];
+        out[i] = damping[(size_t) i].process (read) * lineGain[(size_t) i];
         sum += out[i];
     }
 
@@ -178,10 +175,8 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
     const float wetLeft = 0.6f * (out[0] + out[2] - out[4] + out[6]);
     const float wetRight = 0.6f * (out[1] - out[3] + out[5] + out[7]);
 
-    lowCut[0].state += (wetLeft - lowCut[0].state) * lowCut[0].coefficient;
-    lowCut[1].state += (wetRight - lowCut[1].state) * lowCut[1].coefficient;
-    outLeft = wetLeft - lowCut[0].state;
-    outRight = wetRight - lowCut[1].state;
+    outLeft = wetLeft - lowCut[0].process (wetLeft);
+    outRight = wetRight - lowCut[1].process (wetRight);
 }
 
 } // namespace sampler_halcyra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/engine/OnePole.h"
+
 #include <array>
 #include <vector>
 
@@ -32,12 +34,6 @@ public:
         int writeIndex = 0;
         int delay = 1;
         float coefficient = 0.5f;
-    };
-
-    struct OnePole
-    {
-        float state = 0.0f;
-        float coefficient = 1.0f;
     };
 
     void prepare (double sampleRate);

@@ -7,7 +7,6 @@ namespace sampler_halcyra
 {
 namespace
 {
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kToneDamping = 1.6666666f;
 constexpr float kClipKnee = 0.7f;
 
@@ -18,11 +17,6 @@ inline float softClip (float y) noexcept
         return y;
     const float shaped = kClipKnee + 0.3f * std::tanh ((magnitude - kClipKnee) / 0.3f);
     return y < 0.0f ? -shaped : shaped;
-}
-
-inline float onePoleCoefficient (float hz, float rate) noexcept
-{
-    return 1.0f - std::exp (-kTwoPi * hz / rate);
 }
 
 // Full travel, 1 + 1, moves a loop through the source at half real time.
@@ -63,8 +57,8 @@ void HeadEngine::prepare (double sampleRate, int maximumBlockSize)
     for (int c = 0; c < 2; ++c)
     {
         toneFilters[(size_t) c].clear();
-        erosionFilters[(size_t) c].state = 0.0f;
-        dcBlockers[(size_t) c].state = 0.0f;
+        erosionFilters[(size_t) c].reset();
+        dcBlockers[(size_t) c].reset();
         dcBlockers[(size_t) c].coefficient = dcCoefficient;
     }
 
@@ -217,10 +211,8 @@ void HeadEngine::runOutputStage (float* left, float* right, int n) noexcept
 
         float yLeft = (dry * filteredLeft + reverbAmount * wetLeft) * outputGain;
         float yRight = (dry * filteredRight + reverbAmount * wetRight) * outputGain;
-        dcBlockers[0].state += (yLeft - dcBlockers[0].state) * dcBlockers[0].coefficient;
-        dcBlockers[1].state += (yRight - dcBlockers[1].state) * dcBlockers[1].coefficient;
-        yLeft = softClip (yLeft - dcBlockers[0].state);
-        yRight = softClip (yRight - dcBlockers[1].state);
+        yLeft = softClip (yLeft - dcBlockers[0].process (yLeft));
+        yRight = softClip (yRight - dcBlockers[1].process (yRight));
 
         left[i] = yLeft;
         right[i] = yRight;

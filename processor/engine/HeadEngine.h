@@ -2,6 +2,7 @@
 
 #include "processor/engine/EngineVoice.h"
 #include "processor/engine/FdnReverb.h"
+#include "processor/engine/OnePole.h"
 #include "processor/engine/Settings.h"
 #include "processor/engine/StateVariableFilter.h"
 #include "processor/sources/SampleData.h"
@@ -28,12 +29,6 @@ public:
     static constexpr int kPictureBins = 256;
     static constexpr int kMaxChunk = 512;
     static constexpr int kMinChunk = 64;
-
-    struct OnePole
-    {
-        float state = 0.0f;
-        float coefficient = 0.0f;
-    };
 
     HeadEngine();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/engine/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,7 @@ struct StateVariableFilter
     void setCutoff (float hz, float rate, float damping) noexcept
     {
         const float fc = std::min (std::max (hz, 10.0f), 0.48f * rate);
-        g = std::tan (3.14159265358979323846f * fc / rate);
+        g = std::tan (kPi * fc / rate);
         k = damping;
         a1 = 1.0f / (1.0f + g * (g + k));
         a2 = g * a1;

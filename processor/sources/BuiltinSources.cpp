@@ -1,5 +1,6 @@
 #include "processor/sources/BuiltinSources.h"
 
+#include "processor/engine/OnePole.h"
 #include "processor/engine/StateVariableFilter.h"
 
 #include <algorithm>
@@ -22,8 +23,9 @@ const BuiltinSourceInfo builtinSources[kNumBuiltinSources] = {
 namespace
 {
 constexpr float kRate = 48000.0f;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
+using sampler_halcyra::kPi;
+using sampler_halcyra::kTwoPi;
+using sampler_halcyra::OnePole;
 
 // Every draw comes from one xorshift state per synthesis, in a fixed order, so a source is
 // the same every time it is made.
@@ -69,14 +71,6 @@ struct Writer
     float* left;
     float* right;
     int64_t length;
-};
-
-struct OnePole
-{
-    explicit OnePole (float coefficient) noexcept : a (coefficient) {}
-    static OnePole atCutoff (float hz) { return OnePole (1.0f - std::exp (-kTwoPi * hz / kRate)); }
-    float process (float x) noexcept { return y += (x - y) * a; }
-    float a, y = 0.0f;
 };
 
 // The shared state-variable filter's band-pass output, tuned at the synthesis rate.
