@@ -67,14 +67,14 @@ void SamplerHalcyraProcessor::reset()
 
 void SamplerHalcyraProcessor::saveExtraState (juce::ValueTree& extra)
 {
-    extra.setProperty ("source", sourcePicker.getIdToSave(), nullptr);
+    extra.setProperty (kSourceKey, sourcePicker.getIdToSave(), nullptr);
 }
 
 void SamplerHalcyraProcessor::loadExtraState (const juce::ValueTree& extra)
 {
     // The picker checks the thread itself: on the message thread it applies the id when it is
     // new (or the current source is missing); elsewhere it posts the change.
-    sourcePicker.read (extra, "source");
+    sourcePicker.read (extra, kSourceKey);
 }
 
 void SamplerHalcyraProcessor::pickRandomSource (int, juce::Random& randomToUse)

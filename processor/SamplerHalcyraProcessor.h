@@ -24,6 +24,9 @@ namespace sampler_halcyra
 class SamplerHalcyraProcessor : public lumora::BaseProcessor
 {
 public:
+    // The attribute of the state's "EXTRA" child that holds the source id.
+    static constexpr const char* kSourceKey = "source";
+
     using ValuePointer = const std::atomic<float>*;
 
     // Per head, in this order: "on", "pos", "loop", "pitch", "level", "rev".

@@ -3,6 +3,7 @@
 #include "processor/Compat.h"
 #include "processor/sources/BuiltinSources.h"
 #include "processor/sources/SampleLoader.h"
+#include "processor/state/MessageThread.h"
 
 #include <cstdlib>
 #include <map>
@@ -14,11 +15,6 @@ namespace
 {
 const juce::String noneId ("none");
 const juce::String builtinPrefix ("builtin:");
-
-bool onMessageThread()
-{
-    return juce::MessageManager::existsAndIsCurrentThread();
-}
 } // namespace
 
 juce::String makeBuiltinId (int n)

@@ -1,5 +1,7 @@
 #include "processor/state/BaseProcessor.h"
 
+#include "processor/state/StateTags.h"
+
 namespace lumora
 {
 namespace
@@ -24,7 +26,7 @@ BaseProcessor::BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayou
                               double tail)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       varySeed (initialVarySeed()),
-      apvts (*this, nullptr, "PARAMS", std::move (layout)),
+      apvts (*this, nullptr, kStateTag, std::move (layout)),
       tagline (taglineToUse),
       accentColour (accent),
       tailSeconds (tail)
@@ -37,7 +39,7 @@ BaseProcessor::BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayou
         programs.push_back (std::move (preset));
 
     addRandomExclusions ({ "output", "gain", "volume", "mix" });
-    apvts.state.setProperty ("randomAmount", (double) 0.3f, nullptr);
+    apvts.state.setProperty (kRandomAmountKey, (double) 0.3f, nullptr);
 
     vary.bind (*this);
 

@@ -1,5 +1,6 @@
 #include "processor/state/BaseProcessor.h"
 #include "processor/state/StateSnapshot.h"
+#include "processor/state/StateTags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,11 @@ namespace lumora
 {
 namespace
 {
-const juce::Identifier idKey ("id");
-const juce::Identifier valueKey ("value");
-const juce::Identifier presetKey ("preset");
-const juce::Identifier presetNameKey ("presetName");
-const juce::Identifier randomAmountKey ("randomAmount");
+const juce::Identifier idKey (kIdKey);
+const juce::Identifier valueKey (kValueKey);
+const juce::Identifier presetKey (kPresetKey);
+const juce::Identifier presetNameKey (kPresetNameKey);
+const juce::Identifier randomAmountKey (kRandomAmountKey);
 
 // A number from outside as a plain value of the parameter: anything that is not a finite
 // number in range (NaN, infinities, 1e300) must never reach the parameter.
@@ -55,9 +56,9 @@ juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
     for (auto child : loaded)
     {
         // Only the first "EXTRA" and "VARY" are ever read; a later one would linger unread.
-        if (child.hasType ("EXTRA") || child.hasType ("VARY"))
+        if (child.hasType (kExtraTag) || child.hasType (kVaryTag))
         {
-            auto& seen = child.hasType ("EXTRA") ? haveExtra : haveVary;
+            auto& seen = child.hasType (kExtraTag) ? haveExtra : haveVary;
             if (seen)
                 continue;
             seen = true;
@@ -83,7 +84,7 @@ juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
     }
 
     // The live tree keeps its own type whatever letter case the state used.
-    juce::ValueTree state ("PARAMS");
+    juce::ValueTree state (kStateTag);
     state.copyPropertiesFrom (loaded, nullptr);
     loaded.removeAllChildren (nullptr);
     for (auto& child : kept)
@@ -97,11 +98,11 @@ juce::ValueTree cleanLoadedState (juce::ValueTree loaded,
 
 void replaceExtra (juce::ValueTree& state, BaseProcessor& processor)
 {
-    auto old = state.getChildWithName ("EXTRA");
+    auto old = state.getChildWithName (kExtraTag);
     if (old.isValid())
         state.removeChild (old, nullptr);
 
-    juce::ValueTree extra ("EXTRA");
+    juce::ValueTree extra (kExtraTag);
     processor.saveExtraState (extra);
     state.appendChild (extra, nullptr);
 }
@@ -141,7 +142,7 @@ void BaseProcessor::getStateInformation (juce::MemoryBlock& destination)
 void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = readStateBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMS"))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateTag))
         return;
 
     std::vector<juce::RangedAudioParameter*> unlisted;
@@ -161,8 +162,8 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
                                                               : (double) 0.3f;
     state.setProperty (randomAmountKey, std::isfinite (amount) ? juce::jlimit (0.0, 1.0, amount) : (double) 0.3f, nullptr);
 
-    const auto extra = state.getChildWithName ("EXTRA");
-    const auto varyTree = state.getChildWithName ("VARY");
+    const auto extra = state.getChildWithName (kExtraTag);
+    const auto varyTree = state.getChildWithName (kVaryTag);
     const auto name = state.getProperty (presetNameKey, "Init").toString();
 
     // The tree leaves a parameter alone when its plain value already matches, so a switch the
@@ -243,8 +244,8 @@ void BaseProcessor::applyState (const juce::ValueTree& snapshot)
             setParameterInGesture (*parameter, parameter->getDefaultValue());
     }
 
-    loadExtraState (snapshot.getChildWithName ("EXTRA"));
-    vary.read (snapshot.getChildWithName ("VARY"));
+    loadExtraState (snapshot.getChildWithName (kExtraTag));
+    vary.read (snapshot.getChildWithName (kVaryTag));
 }
 
 void BaseProcessor::setCurrentProgram (int index)

@@ -1,5 +1,7 @@
 #include "processor/state/BaseProcessor.h"
+#include "processor/state/MessageThread.h"
 #include "processor/state/StateSnapshot.h"
+#include "processor/state/StateTags.h"
 
 #include <cmath>
 
@@ -8,13 +10,7 @@ namespace lumora
 namespace
 {
 constexpr size_t maxUndoEntries = 100;
-const juce::Identifier randomAmountKey ("randomAmount");
-
-bool onMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
-}
+const juce::Identifier randomAmountKey (kRandomAmountKey);
 
 float cleanAmount (double amount)
 {

@@ -1,5 +1,7 @@
 #include "processor/state/StateSnapshot.h"
 
+#include "processor/state/StateTags.h"
+
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -213,10 +215,10 @@ bool childrenEquivalent (const juce::ValueTree& a, const juce::ValueTree& b, con
 
 bool statesEquivalent (const juce::ValueTree& a, const juce::ValueTree& b)
 {
-    if (! childrenEquivalent (a, b, "EXTRA") || ! childrenEquivalent (a, b, "VARY"))
+    if (! childrenEquivalent (a, b, kExtraTag) || ! childrenEquivalent (a, b, kVaryTag))
         return false;
 
-    static const juce::Identifier idKey ("id"), valueKey ("value");
+    static const juce::Identifier idKey (kIdKey), valueKey (kValueKey);
 
     // The first child per id, as a lookup finds it; a map keeps big states from costing n².
     std::unordered_map<juce::String, double> valuesOfB;

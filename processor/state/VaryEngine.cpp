@@ -1,5 +1,7 @@
 #include "processor/state/VaryEngine.h"
 
+#include "processor/state/StateTags.h"
+
 #include <cmath>
 
 namespace qm::vary
@@ -123,11 +125,11 @@ void Engine::read (const juce::ValueTree& varyTree)
 
 void Engine::write (juce::ValueTree& state) const
 {
-    auto old = state.getChildWithName ("VARY");
+    auto old = state.getChildWithName (lumora::kVaryTag);
     if (old.isValid())
         state.removeChild (old, nullptr);
 
-    juce::ValueTree varyTree ("VARY");
+    juce::ValueTree varyTree (lumora::kVaryTag);
     const int n = servedCount();
     for (int i = 0; i < n; ++i)
     {

@@ -1,5 +1,6 @@
 #include "processor/state/UserPresets.h"
 #include "StateTestSupport.h"
+#include "processor/state/StateTags.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,8 +56,8 @@ TEST_F (PresetsTest, SavedFileHasTheSnapshotFormat)
 
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
-    EXPECT_FALSE (text.contains ("randomAmount"));
-    EXPECT_FALSE (text.contains ("presetName"));
+    EXPECT_FALSE (text.contains (lumora::kRandomAmountKey));
+    EXPECT_FALSE (text.contains (lumora::kPresetNameKey));
     int longest = 0;
     for (const auto& line : juce::StringArray::fromLines (text))
         longest = juce::jmax (longest, line.length());

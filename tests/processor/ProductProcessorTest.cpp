@@ -1,6 +1,7 @@
 #include "processor/SamplerHalcyraProcessor.h"
 #include "processor/sources/BuiltinSources.h"
 #include "TestProcessors.h"
+#include "processor/state/StateTags.h"
 
 #include <gtest/gtest.h>
 
@@ -184,9 +185,9 @@ TEST_F (ProductProcessorTest, StateKeepsTheSourceIdEvenForAnUnknownBuiltin)
     p.getStateInformation (state);
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildByName ("EXTRA")->getStringAttribute ("source"), "builtin:0");
+    EXPECT_EQ (xml->getChildByName (lumora::kExtraTag)->getStringAttribute (SamplerHalcyraProcessor::kSourceKey), "builtin:0");
 
-    xml->getChildByName ("EXTRA")->setAttribute ("source", "builtin:12");
+    xml->getChildByName (lumora::kExtraTag)->setAttribute (SamplerHalcyraProcessor::kSourceKey, "builtin:12");
     juce::MemoryBlock changed;
     juce::AudioProcessor::copyXmlToBinary (*xml, changed);
     p.setStateInformation (changed.getData(), (int) changed.getSize());
@@ -200,17 +201,17 @@ TEST_F (ProductProcessorTest, StateKeepsTheSourceIdEvenForAnUnknownBuiltin)
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
     auto back = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (back->getChildByName ("EXTRA")->getStringAttribute ("source"), "builtin:12");
+    EXPECT_EQ (back->getChildByName (lumora::kExtraTag)->getStringAttribute (SamplerHalcyraProcessor::kSourceKey), "builtin:12");
 
     // A state without an EXTRA child keeps the source; one whose EXTRA lacks it falls back.
-    back->removeChildElement (back->getChildByName ("EXTRA"), true);
+    back->removeChildElement (back->getChildByName (lumora::kExtraTag), true);
     juce::MemoryBlock noExtra;
     juce::AudioProcessor::copyXmlToBinary (*back, noExtra);
     p.setStateInformation (noExtra.getData(), (int) noExtra.getSize());
     pump();
     EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:12");
 
-    back->createNewChildElement ("EXTRA");
+    back->createNewChildElement (lumora::kExtraTag);
     juce::MemoryBlock emptyExtra;
     juce::AudioProcessor::copyXmlToBinary (*back, emptyExtra);
     p.setStateInformation (emptyExtra.getData(), (int) emptyExtra.getSize());

@@ -3,6 +3,7 @@
 
 #include "processor/sources/BuiltinSources.h"
 #include "processor/sources/SourcePicker.h"
+#include "processor/state/StateTags.h"
 
 #include <thread>
 
@@ -207,7 +208,7 @@ TEST_F (SourcePickerTest, AfterDestructionResultsAreDropped)
     {
         SourcePicker picker (processor);
         picker.choose (file);
-        picker.read (juce::ValueTree ("EXTRA").setProperty ("source", "builtin:2", nullptr), "source");
+        picker.read (juce::ValueTree (lumora::kExtraTag).setProperty ("source", "builtin:2", nullptr), "source");
         std::thread ([&] { picker.setInternal ("builtin:5"); }).join();
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
@@ -221,7 +222,7 @@ TEST_F (SourcePickerTest, ReadAppliesTheStatesSource)
     const juce::Identifier key ("source");
     const auto absent = home.folder.getChildFile ("Samples/lost pad.wav").getFullPathName();
 
-    picker.read (juce::ValueTree ("EXTRA").setProperty (key, absent, nullptr), key);
+    picker.read (juce::ValueTree (lumora::kExtraTag).setProperty (key, absent, nullptr), key);
     EXPECT_TRUE (picker.isMissing());
     EXPECT_EQ (picker.getCurrentId(), absent);
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (0));
@@ -230,12 +231,12 @@ TEST_F (SourcePickerTest, ReadAppliesTheStatesSource)
     EXPECT_EQ (picker.getCurrentId(), absent);
 
     picker.setInternal ("builtin:6");
-    picker.read (juce::ValueTree ("EXTRA"), key);
+    picker.read (juce::ValueTree (lumora::kExtraTag), key);
     EXPECT_EQ (picker.getCurrentId(), "builtin:0");
 
     std::thread host ([&]
                       {
-                          picker.read (juce::ValueTree ("EXTRA").setProperty (key, "builtin:4", nullptr), key);
+                          picker.read (juce::ValueTree (lumora::kExtraTag).setProperty (key, "builtin:4", nullptr), key);
                           EXPECT_EQ (picker.getCurrentId(), "builtin:0"); // guarded read off the message thread
                       });
     host.join();

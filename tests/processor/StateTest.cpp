@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "processor/state/StateTags.h"
 
 namespace
 {
@@ -64,16 +65,16 @@ TEST_F (StateTest, BlobIsBinaryXmlWithParamsThenExtraThenVary)
     EXPECT_FALSE (text.containsChar ('\n'));
 
     auto tree = juce::ValueTree::fromXml (*lumora::readStateBinary (blob.getData(), (int) blob.getSize()));
-    EXPECT_EQ (tree.getType().toString(), "PARAMS");
+    EXPECT_EQ (tree.getType().toString(), lumora::kStateTag);
     EXPECT_EQ ((int) tree["preset"], 0);
-    EXPECT_EQ (tree["presetName"].toString(), "Init");
-    EXPECT_DOUBLE_EQ ((double) tree["randomAmount"], (double) 0.3f);
+    EXPECT_EQ (tree[lumora::kPresetNameKey].toString(), "Init");
+    EXPECT_DOUBLE_EQ ((double) tree[lumora::kRandomAmountKey], (double) 0.3f);
     const int n = tree.getNumChildren();
     ASSERT_EQ (n, 95);
     for (int i = 0; i < 93; ++i)
-        EXPECT_TRUE (tree.getChild (i).hasType ("PARAM"));
-    EXPECT_TRUE (tree.getChild (93).hasType ("EXTRA"));
-    EXPECT_TRUE (tree.getChild (94).hasType ("VARY"));
+        EXPECT_TRUE (tree.getChild (i).hasType (lumora::kParameterTag));
+    EXPECT_TRUE (tree.getChild (93).hasType (lumora::kExtraTag));
+    EXPECT_TRUE (tree.getChild (94).hasType (lumora::kVaryTag));
     EXPECT_EQ (tree.getChild (94).getNumProperties(), 0); // no depths, rate 13
 }
 
@@ -94,7 +95,7 @@ TEST_F (StateTest, PartialStateResetsTheRestAndFillsInDefaults)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_FLOAT_EQ (p.getRandomAmount(), 0.3f);
     EXPECT_EQ (p.source, "none");
-    EXPECT_EQ (p.makeStateSnapshot().getType().toString(), "PARAMS");
+    EXPECT_EQ (p.makeStateSnapshot().getType().toString(), lumora::kStateTag);
 }
 
 TEST_F (StateTest, LoadResetsUndoHistoryOnlyWhenThePostedCallRuns)
@@ -125,11 +126,11 @@ TEST_F (StateTest, AfterDestructionPostedFollowUpDoesNothing)
 TEST_F (StateTest, SnapshotLeavesOutHostOnlyProperties)
 {
     const auto before = p.makeStateSnapshot();
-    EXPECT_FALSE (before.hasProperty ("randomAmount"));
-    EXPECT_FALSE (before.hasProperty ("presetName"));
+    EXPECT_FALSE (before.hasProperty (lumora::kRandomAmountKey));
+    EXPECT_FALSE (before.hasProperty (lumora::kPresetNameKey));
     EXPECT_FALSE (before.hasProperty ("preset"));
-    EXPECT_TRUE (before.getChildWithName ("EXTRA").isValid());
-    EXPECT_TRUE (before.getChildWithName ("VARY").isValid());
+    EXPECT_TRUE (before.getChildWithName (lumora::kExtraTag).isValid());
+    EXPECT_TRUE (before.getChildWithName (lumora::kVaryTag).isValid());
 
     load (p, save());
     EXPECT_TRUE (p.makeStateSnapshot().hasProperty ("preset"));
@@ -139,12 +140,12 @@ TEST_F (StateTest, ApplyStateSetsListedValuesDefaultsTheRestAndReadsDepths)
 {
     setPlain (p, "drift", 80.0f);
     setPlain (p, "wow", 5.0f);
-    juce::ValueTree snapshot ("PARAMS");
-    snapshot.appendChild (juce::ValueTree ("PARAM", { { "id", "wow" }, { "value", 55.0 } }), nullptr);
-    snapshot.appendChild (juce::ValueTree ("PARAM", { { "id", "travel" } }), nullptr); // no value: 0
-    snapshot.appendChild (juce::ValueTree ("PARAM", { { "id", "attack" }, { "value", 999.0 } }), nullptr);
-    snapshot.appendChild (juce::ValueTree ("EXTRA", { { "source", "builtin:2" } }), nullptr);
-    snapshot.appendChild (juce::ValueTree ("VARY", { { "blend", 0.2 } }), nullptr);
+    juce::ValueTree snapshot (lumora::kStateTag);
+    snapshot.appendChild (juce::ValueTree (lumora::kParameterTag, { { "id", "wow" }, { "value", 55.0 } }), nullptr);
+    snapshot.appendChild (juce::ValueTree (lumora::kParameterTag, { { "id", "travel" } }), nullptr); // no value: 0
+    snapshot.appendChild (juce::ValueTree (lumora::kParameterTag, { { "id", "attack" }, { "value", 999.0 } }), nullptr);
+    snapshot.appendChild (juce::ValueTree (lumora::kExtraTag, { { "source", "builtin:2" } }), nullptr);
+    snapshot.appendChild (juce::ValueTree (lumora::kVaryTag, { { "blend", 0.2 } }), nullptr);
     setPlain (p, "travel", 50.0f);
 
     p.applyState (snapshot);
@@ -238,7 +239,7 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
               const auto tree = juce::ValueTree::fromXml (*lumora::readStateBinary (saved.getData(), (int) saved.getSize()));
               int extras = 0;
               for (const auto& c : tree)
-                  extras += c.hasType ("EXTRA") ? 1 : 0;
+                  extras += c.hasType (lumora::kExtraTag) ? 1 : 0;
               EXPECT_EQ (extras, 1);
           } },
         { "repeated attributes and ids: first wins, and saves as it plays",
@@ -334,11 +335,11 @@ TEST (StatesEquivalent, ComparesValuesExtraAndVaryButNotRootProperties)
 {
     auto snapshot = [] (double drift, juce::var source = "none", double depth = 0.0)
     {
-        juce::ValueTree t ("PARAMS", { { "preset", 1 } });
-        t.appendChild (juce::ValueTree ("PARAM", { { "id", "drift" }, { "value", drift } }), nullptr);
-        t.appendChild (juce::ValueTree ("PARAM", { { "id", "wow" }, { "value", 20.0 } }), nullptr);
-        t.appendChild (juce::ValueTree ("EXTRA", { { "source", source } }), nullptr);
-        juce::ValueTree varyTree ("VARY");
+        juce::ValueTree t (lumora::kStateTag, { { "preset", 1 } });
+        t.appendChild (juce::ValueTree (lumora::kParameterTag, { { "id", "drift" }, { "value", drift } }), nullptr);
+        t.appendChild (juce::ValueTree (lumora::kParameterTag, { { "id", "wow" }, { "value", 20.0 } }), nullptr);
+        t.appendChild (juce::ValueTree (lumora::kExtraTag, { { "source", source } }), nullptr);
+        juce::ValueTree varyTree (lumora::kVaryTag);
         if (depth > 0.0)
             varyTree.setProperty ("drift", depth, nullptr);
         t.appendChild (varyTree, nullptr);
@@ -349,9 +350,9 @@ TEST (StatesEquivalent, ComparesValuesExtraAndVaryButNotRootProperties)
     auto otherPreset = snapshot (0.5);
     otherPreset.setProperty ("preset", 7, nullptr);
     auto extraChild = snapshot (0.5);
-    extraChild.addChild (juce::ValueTree ("PARAM", { { "id", "blend" }, { "value", 1.0 } }), 0, nullptr);
+    extraChild.addChild (juce::ValueTree (lumora::kParameterTag, { { "id", "blend" }, { "value", 1.0 } }), 0, nullptr);
     auto noExtra = snapshot (0.5);
-    noExtra.removeChild (noExtra.getChildWithName ("EXTRA"), nullptr);
+    noExtra.removeChild (noExtra.getChildWithName (lumora::kExtraTag), nullptr);
 
     struct Case { const char* name; juce::ValueTree b; bool equivalent; };
     const Case cases[] {

@@ -1,4 +1,5 @@
 #include "TestProcessors.h"
+#include "processor/state/StateTags.h"
 
 #include <gtest/gtest.h>
 
@@ -83,10 +84,10 @@ TEST (VaryEngine, DepthSetterClampsAndCounts)
 TEST (VaryEngine, WriteAndReadRoundTrip)
 {
     CountingProcessor p;
-    juce::ValueTree state ("PARAMS");
+    juce::ValueTree state (lumora::kStateTag);
 
     p.vary.write (state);
-    auto empty = state.getChildWithName ("VARY");
+    auto empty = state.getChildWithName (lumora::kVaryTag);
     ASSERT_TRUE (empty.isValid());
     EXPECT_EQ (empty.getNumProperties(), 0);
 
@@ -94,12 +95,12 @@ TEST (VaryEngine, WriteAndReadRoundTrip)
     p.vary.rateIndex = 4;
     p.vary.write (state);
     EXPECT_EQ (state.getNumChildren(), 1);
-    auto written = state.getChildWithName ("VARY");
+    auto written = state.getChildWithName (lumora::kVaryTag);
     EXPECT_DOUBLE_EQ ((double) written["wow"], 0.25);
     EXPECT_EQ ((int) written["qm_rate"], 4);
 
     CountingProcessor q;
-    juce::ValueTree odd ("VARY");
+    juce::ValueTree odd (lumora::kVaryTag);
     odd.setProperty ("wow", 0.25, nullptr);
     odd.setProperty ("drift", 3.0, nullptr);
     odd.setProperty ("blend", -1.0, nullptr);
