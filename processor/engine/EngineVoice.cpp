@@ -1,6 +1,7 @@
 #include "processor/engine/EngineVoice.h"
 
 #include "processor/engine/HeadEngine.h"
+#include "processor/engine/Interpolation.h"
 #include "processor/engine/MathConstants.h"
 #include "processor/engine/ScaleQuantizer.h"
 
@@ -120,19 +121,6 @@ inline void updateHeadFilter (EngineHead& head, const VoiceBlock& b, int h) noex
     }
 }
 
-// A tape read wraps around the loop; returns the fraction between frames i0 and i1.
-inline float locateOnTape (double position, int tapeLength, int& i0, int& i1) noexcept
-{
-    const double span = (double) tapeLength;
-    double p = position;
-    p = wrapIntoSpan (p, span);
-    i0 = (int) p;
-    if (i0 >= tapeLength)
-        i0 = 0;
-    i1 = i0 + 1 < tapeLength ? i0 + 1 : 0;
-    return (float) (p - (double) i0);
-}
-
 // One sample of one started grain: its weighted stereo read, then the age and read position move on.
 inline void stepGrain (GrainSlot& slot, float a, double rateMultiplier, const VoiceBlock& b, float& sumLeft, float& sumRight) noexcept
 {
@@ -168,8 +156,8 @@ inline void headOutput (EngineHead& head, const VoiceBlock& b, int h, int i, flo
 {
     if (head.filterOn)
     {
-        sumLeft = head.filterLeft.process (sumLeft);
-        sumRight = head.filterRight.process (sumRight);
+        sumLeft = head.filterLeft.processLowPass (sumLeft);
+        sumRight = head.filterRight.processLowPass (sumRight);
     }
     const float gain = b.voiceGain[i] * level;
     left = gain * sumLeft * b.panLeft[h];

@@ -204,8 +204,8 @@ void HeadEngine::runOutputStage (float* left, float* right, int n) noexcept
             toneFilters[1].copyCoefficients (toneFilters[0]);
         }
 
-        const float filteredLeft = toneFilters[0].process (left[i]);
-        const float filteredRight = toneFilters[1].process (right[i]);
+        const float filteredLeft = toneFilters[0].processLowPass (left[i]);
+        const float filteredRight = toneFilters[1].processLowPass (right[i]);
         float wetLeft, wetRight;
         reverb.process (filteredLeft, filteredRight, wetLeft, wetRight);
 

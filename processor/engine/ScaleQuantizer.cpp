@@ -45,11 +45,4 @@ int quantizeToScale (float x, int key, int scale) noexcept
     return n;
 }
 
-float readCubic (const juce::AudioBuffer<float>& buffer, int channel, double position, int numFrames) noexcept
-{
-    if (numFrames < 4)
-        return 0.0f;
-    return interpolateCubic (buffer.getReadPointer (channel), locateCubic (position, numFrames), numFrames);
-}
-
 } // namespace sampler_halcyra

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 namespace sampler_halcyra
@@ -27,71 +24,5 @@ inline bool inScale (int note, int key, uint16_t mask) noexcept
 
 // The nearest note of the scale; two scale notes equally far from x resolve to the lower one.
 int quantizeToScale (float x, int key, int scale) noexcept;
-
-// position wrapped into 0 .. span, bit for bit what fmod and one added span give. A position up
-// to one span outside needs no fmod: within [span, 2 span) the subtraction is exact.
-inline double wrapIntoSpan (double position, double span) noexcept
-{
-    if (position >= 0.0 && position < span)
-        return position;
-    if (position >= span && position < 2.0 * span)
-        return position - span;
-    if (position < 0.0 && position >= -span)
-        return position + span;
-    double p = std::fmod (position, span);
-    if (p < 0.0)
-        p += span;
-    return p;
-}
-
-// Where a cubic read lands: the frame below the position and the fraction above it.
-struct CubicPosition
-{
-    int frame;
-    float fraction;
-};
-
-// Wraps the position into 0..N (N at least 4); fmod leaves a position already inside unchanged,
-// so the common case skips it.
-inline CubicPosition locateCubic (double position, int numFrames) noexcept
-{
-    const double a = wrapIntoSpan (position, (double) numFrames);
-    const int b = (int) a;
-    return { b, (float) (a - b) };
-}
-
-// The Catmull-Rom polynomial through four neighbouring frames at fraction t.
-inline float cubicThrough (float y0, float y1, float y2, float y3, float t) noexcept
-{
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
-    return ((c3 * t + c2) * t + c1) * t + y1;
-}
-
-// The four frame indices around a located read, wrapped into the sample.
-inline void cubicNeighbours (int frame, int numFrames, int (&index)[4]) noexcept
-{
-    if (frame >= 1 && frame + 2 < numFrames)
-    {
-        for (int k = 0; k < 4; ++k)
-            index[k] = frame - 1 + k;
-    }
-    else
-    {
-        for (int k = 0; k < 4; ++k)
-            index[k] = ((frame - 1 + k) % numFrames + numFrames) % numFrames;
-    }
-}
-
-inline float interpolateCubic (const float* data, CubicPosition at, int numFrames) noexcept
-{
-    int index[4];
-    cubicNeighbours (at.frame, numFrames, index);
-    return cubicThrough (data[index[0]], data[index[1]], data[index[2]], data[index[3]], at.fraction);
-}
-
-// Catmull-Rom read of one channel at a fractional frame; positions wrap around the N frames.
-float readCubic (const juce::AudioBuffer<float>& buffer, int channel, double position, int numFrames) noexcept;
 
 } // namespace sampler_halcyra

@@ -8,8 +8,9 @@
 namespace sampler_halcyra
 {
 
-/*  Trapezoidal state-variable filter, one channel, with low-pass and band-pass outputs. Coefficients are set by the owner at its
-    own control rate; process runs per sample. Audio thread only.
+/*  Trapezoidal state-variable filter, one channel, with low-pass and band-pass outputs.
+    Coefficients are set by the owner at its own control rate; the outputs run per sample.
+    Audio thread only.
 */
 struct StateVariableFilter
 {
@@ -37,8 +38,7 @@ struct StateVariableFilter
 
     void clear() noexcept { ic1eq = ic2eq = 0.0f; }
 
-    // Low-pass output.
-    float process (float x) noexcept
+    float processLowPass (float x) noexcept
     {
         float band, low;
         step (x, band, low);

@@ -1,5 +1,5 @@
 #include "processor/state/BaseProcessor.h"
-#include "processor/state/StateSnapshot.h"
+#include "processor/state/OutsideXml.h"
 #include "processor/state/StateTags.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "processor/state/BaseProcessor.h"
 #include "processor/state/FolderScan.h"
-#include "processor/state/StateSnapshot.h"
+#include "processor/state/OutsideXml.h"
 
 #include <algorithm>
 #include <cstring>

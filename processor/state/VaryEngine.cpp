@@ -176,17 +176,12 @@ float Engine::getLiveDraw (int index) const noexcept
     return index >= 0 && index < kMaxParameters ? liveDraw[index].load (std::memory_order_relaxed) : 0.0f;
 }
 
-} // namespace qm::vary
-
-namespace lumora
+int Engine::indexOfParameter (const juce::String& parameterId) const noexcept
 {
-
-int indexOfParameter (const qm::vary::Engine& engine, const juce::String& parameterId)
-{
-    for (int i = 0; i < (int) engine.bound.size(); ++i)
-        if (auto* p = engine.bound[(size_t) i]; p != nullptr && p->getParameterID() == parameterId)
+    for (int i = 0; i < (int) bound.size(); ++i)
+        if (auto* p = bound[(size_t) i]; p != nullptr && p->getParameterID() == parameterId)
             return i;
     return -1;
 }
 
-} // namespace lumora
+} // namespace qm::vary

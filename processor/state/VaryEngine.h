@@ -77,6 +77,8 @@ public:
     void countActive() noexcept;
 
     int boundCount() const noexcept { return (int) bound.size(); }
+    // The vary index of the parameter with that id, -1 when it is not bound.
+    int indexOfParameter (const juce::String& parameterId) const noexcept;
     juce::RangedAudioParameter* boundParameter (int index) const noexcept;
 
     float getDepth (int index) const noexcept;
@@ -96,8 +98,3 @@ private:
 };
 
 } // namespace qm::vary
-
-namespace lumora
-{
-int indexOfParameter (const qm::vary::Engine& engine, const juce::String& parameterId);
-}

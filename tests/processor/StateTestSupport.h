@@ -2,6 +2,7 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/SamplerHalcyraProcessor.h"
+#include "processor/state/OutsideXml.h"
 #include "processor/state/StateSnapshot.h"
 #include "TempHome.h"
 #include "TestProcessors.h"

@@ -11,11 +11,11 @@ using halcyra_test::indexOf;
 TEST (VaryEngine, BindsOnlyContinuousAndIntegerParameters)
 {
     CountingProcessor p;
-    EXPECT_EQ (lumora::indexOfParameter (p.vary, "mode"), -1);
-    EXPECT_EQ (lumora::indexOfParameter (p.vary, "h1on"), -1);
-    EXPECT_EQ (lumora::indexOfParameter (p.vary, "nothing"), -1);
-    EXPECT_EQ (lumora::indexOfParameter (p.vary, "drift"), indexOf (p, "drift"));
-    EXPECT_EQ (lumora::indexOfParameter (p.vary, "root"), indexOf (p, "root"));
+    EXPECT_EQ (p.vary.indexOfParameter ("mode"), -1);
+    EXPECT_EQ (p.vary.indexOfParameter ("h1on"), -1);
+    EXPECT_EQ (p.vary.indexOfParameter ("nothing"), -1);
+    EXPECT_EQ (p.vary.indexOfParameter ("drift"), indexOf (p, "drift"));
+    EXPECT_EQ (p.vary.indexOfParameter ("root"), indexOf (p, "root"));
     EXPECT_TRUE (p.vary.intFlags[indexOf (p, "seed")]);
     EXPECT_FALSE (p.vary.intFlags[indexOf (p, "drift")]);
 }
