@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/engine/EngineHead.h"
+#include "processor/engine/GrainReads.h"
 #include "processor/engine/Settings.h"
 #include "processor/state/VaryEngine.h"
 
@@ -24,8 +25,7 @@ struct StretchScratch
     int audibleEnd[kNumHeads];
     double rateMultiplier[kNumHeads][kMaxSamples];
     float gain[kMaxSamples];
-    float fraction[kMaxSamples];
-    float frames[2][4][kMaxSamples];   // per channel the four neighbours of each read
+    GrainReadRows<kMaxSamples> rows;
 };
 
 /*  One note of the engine: envelope, six heads and the grain chains they play.

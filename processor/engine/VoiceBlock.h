@@ -1,0 +1,116 @@
+#pragma once
+
+#include "processor/engine/EngineVoice.h"
+#include "processor/engine/GrainReads.h"
+#include "processor/engine/HeadEngine.h"
+#include "processor/engine/MathConstants.h"
+
+#include <cmath>
+
+// The voice's working parts shared by its render, its stretch render and its grain starts.
+// Only EngineVoice's sources include this.
+
+namespace sampler_halcyra
+{
+
+// Below this a head whose level goes to 0 counts as silent and drops its grains.
+inline constexpr float kSilentLevel = 0.00001f;
+
+// What one render call of a voice holds fixed, worked out once instead of per sample.
+struct VoiceBlock
+{
+    const Settings* settings;
+    float smoothing;
+    float driftDepth;
+    float wowStep, flutterStep;
+    float panLeft[kNumHeads], panRight[kNumHeads], targetLevel[kNumHeads];
+    float* outLeft;
+    float* outRight;
+    float* leftBus[kNumHeads];
+    float* rightBus[kNumHeads];
+    float* recordLeft;
+    float* recordRight;
+    float* replayLeft;
+    float* replayRight;
+    bool replays[kNumHeads];
+    bool filterWanted[kNumHeads];
+    StateVariableFilter headFilter[kNumHeads];
+    const float* sourceLeft;
+    const float* sourceRight;
+    int sourceFrames;
+    const float* tapeLeft;
+    const float* tapeRight;
+    int tapeLength;
+    int wowClockStart;
+    float envelope[HeadEngine::kMaxChunk];
+    float voiceGain[HeadEngine::kMaxChunk];
+
+    bool isWowUpdate (int i) const noexcept { return ((wowClockStart + i) & 15) == 0; }
+};
+
+inline float wrapPhase (float phase) noexcept
+{
+    return phase > kTwoPi ? phase - kTwoPi : phase;
+}
+
+inline void advanceHeadModulation (EngineHead& head, const VoiceBlock& b, float wow) noexcept
+{
+    head.wowPhase = wrapPhase (head.wowPhase + b.wowStep);
+    head.flutterPhase = wrapPhase (head.flutterPhase + b.flutterStep);
+    const float cents = (std::sin (head.flutterPhase) * 2.5f + std::sin (head.wowPhase) * 9.0f) * wow + head.pitchDrift;
+    head.rateMultiplier = std::exp2 ((double) (cents / 1200.0f));
+}
+
+// The head tone's coefficients are fixed for a render call, so they are worked out once and
+// copied in at each update.
+inline void updateHeadFilter (EngineHead& head, const VoiceBlock& b, int h) noexcept
+{
+    if (b.filterWanted[h])
+    {
+        if (! head.filterOn)
+        {
+            head.filterLeft.clear();
+            head.filterRight.clear();
+            head.filterOn = true;
+        }
+        head.filterLeft.copyCoefficients (b.headFilter[h]);
+        head.filterRight.copyCoefficients (b.headFilter[h]);
+    }
+    else
+    {
+        head.filterOn = false;
+    }
+}
+
+inline bool grainHasEnded (const GrainSlot& slot) noexcept
+{
+    return slot.age >= slot.length || (slot.releaseStart >= 0 && slot.age - slot.releaseStart >= slot.releaseLength);
+}
+
+// One head's filtered, panned output for sample i.
+inline void headOutput (EngineHead& head, const VoiceBlock& b, int h, int i, float level, float sumLeft, float sumRight,
+                        float& left, float& right) noexcept
+{
+    if (head.filterOn)
+    {
+        sumLeft = head.filterLeft.processLowPass (sumLeft);
+        sumRight = head.filterRight.processLowPass (sumRight);
+    }
+    const float gain = b.voiceGain[i] * level;
+    left = gain * sumLeft * b.panLeft[h];
+    right = gain * sumRight * b.panRight[h];
+}
+
+// Calls visit with the read kind of a started grain.
+template <typename Visit>
+inline void withGrainRead (const GrainSlot& slot, const VoiceBlock& b, Visit&& visit) noexcept
+{
+    if (slot.fromTape)
+        visit (LinearTapeRead { b.tapeLeft, b.tapeRight, b.tapeLength });
+    else if (b.sourceLeft != nullptr)
+        visit (CubicSampleRead { b.sourceLeft, b.sourceRight, b.sourceFrames });
+    else
+        visit (SilentRead {});
+}
+
+} // namespace sampler_halcyra
