@@ -168,56 +168,81 @@ void HeadEngine::writeTape (int n) noexcept
     const float coefficient = onePoleCoefficient (cutoff, rate);
     const int binSize = std::max (1, tapeLength / kPictureBins);
 
-    auto& erodeLeft = erosionFilters[0];
-    auto& erodeRight = erosionFilters[1];
+    float* const tapeL = tapeLeft.data();
+    float* const tapeR = tapeRight.data();
+    const float* const recordL = recordLeft.data();
+    const float* const recordR = recordRight.data();
+    const float* const replayL = replayLeft.data();
+    const float* const replayR = replayRight.data();
+    const int length = tapeLength;
+    float erodeLeft = erosionFilters[0].state, erodeRight = erosionFilters[1].state;
+    int w = writePosition;
+    int bin = pictureBin;
+    float binPeak = pictureBinPeak;
     for (int i = 0; i < n; ++i)
     {
-        const int w = writePosition;
-        erodeLeft.state += (tapeLeft[(size_t) w] - erodeLeft.state) * coefficient;
-        erodeRight.state += (tapeRight[(size_t) w] - erodeRight.state) * coefficient;
-        const float newLeft = (feed * replayLeft[(size_t) i] + recordLeft[(size_t) i]) * inputGain + erodeLeft.state * keep;
-        const float newRight = (feed * replayRight[(size_t) i] + recordRight[(size_t) i]) * inputGain + erodeRight.state * keep;
-        tapeLeft[(size_t) w] = newLeft / (1.0f + 0.3f * std::abs (newLeft));
-        tapeRight[(size_t) w] = newRight / (1.0f + 0.3f * std::abs (newRight));
+        erodeLeft += (tapeL[w] - erodeLeft) * coefficient;
+        erodeRight += (tapeR[w] - erodeRight) * coefficient;
+        const float newLeft = (feed * replayL[i] + recordL[i]) * inputGain + erodeLeft * keep;
+        const float newRight = (feed * replayR[i] + recordR[i]) * inputGain + erodeRight * keep;
+        const float writtenLeft = newLeft / (1.0f + 0.3f * std::abs (newLeft));
+        const float writtenRight = newRight / (1.0f + 0.3f * std::abs (newRight));
+        tapeL[w] = writtenLeft;
+        tapeR[w] = writtenRight;
 
-        const int bin = std::min (kPictureBins - 1, w / binSize);
-        if (bin != pictureBin)
+        const int binHere = std::min (kPictureBins - 1, w / binSize);
+        if (binHere != bin)
         {
-            memoryPicture[(size_t) pictureBin] = pictureBinPeak;
-            pictureBinPeak = 0.0f;
-            pictureBin = bin;
+            memoryPicture[(size_t) bin] = binPeak;
+            binPeak = 0.0f;
+            bin = binHere;
         }
-        writePosition = w + 1 < tapeLength ? w + 1 : 0;
-        pictureBinPeak = std::max (pictureBinPeak, std::abs (tapeLeft[(size_t) w]) + std::abs (tapeRight[(size_t) w]));
+        w = w + 1 < length ? w + 1 : 0;
+        binPeak = std::max (binPeak, std::abs (writtenLeft) + std::abs (writtenRight));
     }
+    erosionFilters[0].state = erodeLeft;
+    erosionFilters[1].state = erodeRight;
+    writePosition = w;
+    pictureBin = bin;
+    pictureBinPeak = binPeak;
 }
 
 void HeadEngine::runOutputStage (float* left, float* right, int n) noexcept
 {
-    const float dry = 1.0f - 0.5f * reverbAmount;
+    const float wet = reverbAmount;
+    const float dry = 1.0f - 0.5f * wet;
+    const float gain = outputGain;
+    const float cutoff = toneCutoff;
+    const float sampleRate = rate;
+    StateVariableFilter toneLeft = toneFilters[0], toneRight = toneFilters[1];
+    OnePole dcLeft = dcBlockers[0], dcRight = dcBlockers[1];
     float peak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
         if ((i & 15) == 0)
         {
-            toneFilters[0].setCutoff (toneCutoff, rate, kToneDamping);
-            toneFilters[1].copyCoefficients (toneFilters[0]);
+            toneLeft.setCutoff (cutoff, sampleRate, kToneDamping);
+            toneRight.copyCoefficients (toneLeft);
         }
 
-        const float filteredLeft = toneFilters[0].processLowPass (left[i]);
-        const float filteredRight = toneFilters[1].processLowPass (right[i]);
+        const float filteredLeft = toneLeft.processLowPass (left[i]);
+        const float filteredRight = toneRight.processLowPass (right[i]);
         float wetLeft, wetRight;
         reverb.process (filteredLeft, filteredRight, wetLeft, wetRight);
 
-        float yLeft = (dry * filteredLeft + reverbAmount * wetLeft) * outputGain;
-        float yRight = (dry * filteredRight + reverbAmount * wetRight) * outputGain;
-        yLeft = softClip (yLeft - dcBlockers[0].process (yLeft));
-        yRight = softClip (yRight - dcBlockers[1].process (yRight));
+        float yLeft = (dry * filteredLeft + wet * wetLeft) * gain;
+        float yRight = (dry * filteredRight + wet * wetRight) * gain;
+        yLeft = softClip (yLeft - dcLeft.process (yLeft));
+        yRight = softClip (yRight - dcRight.process (yRight));
 
         left[i] = yLeft;
         right[i] = yRight;
         peak = std::max (peak, std::max (std::abs (yLeft), std::abs (yRight)));
     }
+    toneFilters[0] = toneLeft;
+    toneFilters[1] = toneRight;
+    dcBlockers[0] = dcLeft;
+    dcBlockers[1] = dcRight;
     outputPeak = peak;
 }
 
