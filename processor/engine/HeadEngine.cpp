@@ -45,7 +45,6 @@ void HeadEngine::prepare (double sampleRate, int maximumBlockSize)
     tapeLength = std::max (1, (int) (sampleRate * 16.0));
     tapeLeft.assign ((size_t) tapeLength, 0.0f);
     tapeRight.assign ((size_t) tapeLength, 0.0f);
-    writePosition = 0;
 
     chunkSize = std::clamp (maximumBlockSize, kMinChunk, kMaxChunk);
     for (auto* bus : { &recordLeft, &recordRight, &replayLeft, &replayRight })
@@ -54,24 +53,39 @@ void HeadEngine::prepare (double sampleRate, int maximumBlockSize)
     reverb.prepare (sampleRate);
 
     const float dcCoefficient = onePoleCoefficient (std::min (12.0f, 0.49f * rate), rate);
+    for (auto& blocker : dcBlockers)
+        blocker.coefficient = dcCoefficient;
+
+    prepared = true;
+    reset();
+}
+
+// Everything that runs on from sample to sample starts again from silence, so that nothing a
+// bad source left behind (a NaN in a filter or on the tape) outlives a reset.
+void HeadEngine::reset() noexcept
+{
+    for (auto& voice : voices)
+    {
+        voice.reset();
+        for (auto& head : voice.heads)
+        {
+            head.filterLeft.clear();
+            head.filterRight.clear();
+            head.filterOn = false;
+        }
+    }
+    reverb.reset();
     for (int c = 0; c < 2; ++c)
     {
         toneFilters[(size_t) c].clear();
         erosionFilters[(size_t) c].reset();
         dcBlockers[(size_t) c].reset();
-        dcBlockers[(size_t) c].coefficient = dcCoefficient;
     }
-
-    memoryPicture.fill (0.0f);
-    prepared = true;
-    reset();
-}
-
-void HeadEngine::reset() noexcept
-{
-    for (auto& voice : voices)
-        voice.reset();
-    reverb.reset();
+    clearMemory();
+    writePosition = 0;
+    pictureBin = 0;
+    pictureBinPeak = 0.0f;
+    outputPeak = 0.0f;
     sustain = false;
 }
 

@@ -33,6 +33,7 @@ public:
     HeadEngine();
 
     void prepare (double sampleRate, int maximumBlockSize);
+    // Clears every filter, the reverb, the memory tape and its picture, and silences the voices.
     void reset() noexcept;
 
     // Overwrites n samples of both outputs; silence until prepared with a valid rate.

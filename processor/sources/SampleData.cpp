@@ -1,5 +1,7 @@
 #include "processor/sources/SampleData.h"
 
+#include <cmath>
+
 namespace lumora
 {
 
@@ -27,6 +29,17 @@ void SampleData::buildOverview()
             highest = juce::jmax (highest, mid);
         }
         overview[(size_t) bin] = { lowest, highest };
+    }
+}
+
+void SampleData::replaceNonFiniteWithSilence() noexcept
+{
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        float* samples = audio.getWritePointer (channel);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
     }
 }
 

@@ -23,6 +23,10 @@ struct SampleData
 
     // Needs two channels in audio; call after filling and before publishing.
     void buildOverview();
+
+    // A float file may hold NaN or infinities, which would lodge in every filter and in the
+    // memory tape downstream: they become silence. Call after filling and before publishing.
+    void replaceNonFiniteWithSilence() noexcept;
 };
 
 } // namespace lumora

@@ -91,6 +91,7 @@ std::shared_ptr<SampleData> SampleLoader::decode (const juce::File& file) noexce
         if (reader->numChannels == 1)
             sample->audio.copyFrom (1, 0, sample->audio, 0, 0, n);
 
+        sample->replaceNonFiniteWithSilence();
         sample->sampleRate = rate;
         sample->path = file.getFullPathName();
         sample->name = file.getFileNameWithoutExtension();

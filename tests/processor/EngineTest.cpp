@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -277,6 +278,44 @@ TEST_F (EngineTest, DcBlockerRemovesAnOffset)
     EXPECT_LT (std::abs (mean (out.left, from, out.left.size())), 1e-3);
     EXPECT_LT (std::abs (mean (out.right, from, out.right.size())), 1e-3);
     EXPECT_GT (rms (out.left, 0, from), 0.01);    // the offset did get through at first
+}
+
+// A NaN that reached the engine lodges in its filters, the reverb and the memory tape; a
+// reset clears all of them, so a clean source plays clean again without a new prepare.
+TEST_F (EngineTest, ResetClearsWhatANonFiniteSourceLeftBehind)
+{
+    auto& s = engine->settings;
+    s.mode = kModeMemory;
+    s.activeHeads = 3;
+    s.feedback = 0.8f;
+    for (auto& head : s.heads)
+    {
+        head.level = 0.8f;
+        head.tone = 3000.0f;
+        head.loopSeconds = 0.2f;
+    }
+    engine->setOutputStage (60.0f, 50.0f, 50.0f, 0.0f);
+
+    auto countNonFinite = [] (const Stereo& out)
+    {
+        int count = 0;
+        for (size_t i = 0; i < out.left.size(); ++i)
+            count += std::isfinite (out.left[i]) && std::isfinite (out.right[i]) ? 0 : 1;
+        return count;
+    };
+
+    useSource (makeSample (kRate, kSecond, [] (int i)
+                           { return i == 1000 ? std::numeric_limits<float>::quiet_NaN() : 0.3f * std::sin (0.02f * (float) i); }));
+    engine->noteOn (60, 100);
+    ASSERT_GT (countNonFinite (render (*engine, kSecond)), 0);
+
+    useSource (makeSine (kRate, 1.0, 330.0, 0.3f));
+    engine->allSoundOff();
+    engine->reset();
+    engine->noteOn (60, 100);
+    const auto clean = render (*engine, kSecond);
+    EXPECT_EQ (countNonFinite (clean), 0);
+    EXPECT_GT (rms (clean.left), 0.01);
 }
 
 TEST_F (EngineTest, SilentUntilPreparedWithAUsableRate)

@@ -1,11 +1,15 @@
 #include "SampleTestHelpers.h"
 #include "TestProcessors.h"
 
+#include "processor/engine/HeadEngine.h"
 #include "processor/sources/BuiltinSources.h"
 #include "processor/sources/SampleLoader.h"
 #include "processor/sources/SourcePicker.h"
 
 #include <climits>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace lumora;
 using halcyra_test::pumpUntil;
@@ -187,6 +191,57 @@ TEST_F (SampleFiles, DecodeKeepsRateAndChannels)
     EXPECT_EQ (s->sampleRate, 22050.0);
     EXPECT_FLOAT_EQ (s->audio.getSample (0, 100), 0.4f * std::sin (5.0f));
     EXPECT_FLOAT_EQ (s->audio.getSample (1, 100), -0.2f * std::sin (5.0f));
+}
+
+// A float file may hold NaN and infinities: they decode as silence and the rest as written,
+// so the source plays without poisoning the engine.
+TEST_F (SampleFiles, NonFiniteFloatSamplesDecodeAsSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    juce::AudioBuffer<float> written (2, 48000);
+    for (int i = 0; i < written.getNumSamples(); ++i)
+    {
+        written.setSample (0, i, 0.3f * std::sin (0.01f * (float) i));
+        written.setSample (1, i, -0.2f * std::sin (0.013f * (float) i));
+    }
+    const struct { int channel, frame; float value; } poison[] { { 0, 100, nan }, { 1, 200, inf }, { 0, 300, -inf }, { 1, 47999, nan } };
+    for (const auto& p : poison)
+        written.setSample (p.channel, p.frame, p.value);
+
+    const auto file = dir.getChildFile ("poisoned.wav");
+    {
+        dir.createDirectory();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        ASSERT_TRUE (stream->openedOk());
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (written, 0, written.getNumSamples()));
+    }
+
+    const auto decoded = SampleLoader::decode (file);
+    ASSERT_NE (decoded, nullptr);
+    for (const auto& p : poison)
+        EXPECT_EQ (decoded->audio.getSample (p.channel, p.frame), 0.0f) << "frame " << p.frame;
+    EXPECT_EQ (decoded->audio.getSample (0, 101), written.getSample (0, 101));
+    EXPECT_EQ (decoded->audio.getSample (1, 201), written.getSample (1, 201));
+
+    sampler_halcyra::HeadEngine engine;
+    engine.prepare (48000.0, 512);
+    engine.sample = decoded.get();
+    engine.settings.mode = sampler_halcyra::kModeMemory;
+    engine.settings.activeHeads = 3;
+    engine.noteOn (60, 100);
+    std::vector<float> left (512), right (512);
+    int nonFinite = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        engine.render (left.data(), right.data(), 512);
+        for (int i = 0; i < 512; ++i)
+            nonFinite += std::isfinite (left[(size_t) i]) && std::isfinite (right[(size_t) i]) ? 0 : 1;
+    }
+    EXPECT_EQ (nonFinite, 0);
 }
 
 TEST (SampleLoader, JobsRunInOrderOnTheNamedLoaderThread)
