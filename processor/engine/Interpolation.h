@@ -82,17 +82,20 @@ inline float readCubic (const juce::AudioBuffer<float>& buffer, int channel, dou
     return interpolateCubic (buffer.getReadPointer (channel), locateCubic (position, numFrames), numFrames);
 }
 
-// A tape read wraps around the loop; returns the fraction between frames i0 and i1.
+// A tape read wraps around the loop; returns the fraction between frames i0 and i1. A position
+// a hair below 0 wraps to exactly the tape's length, which is frame 0 again.
 inline float locateOnTape (double position, int tapeLength, int& i0, int& i1) noexcept
 {
-    const double span = (double) tapeLength;
-    double p = position;
-    p = wrapIntoSpan (p, span);
+    const double p = wrapIntoSpan (position, (double) tapeLength);
     i0 = (int) p;
+    float fraction = (float) (p - (double) i0);
     if (i0 >= tapeLength)
+    {
         i0 = 0;
+        fraction = 0.0f;
+    }
     i1 = i0 + 1 < tapeLength ? i0 + 1 : 0;
-    return (float) (p - (double) i0);
+    return fraction;
 }
 
 } // namespace sampler_halcyra
