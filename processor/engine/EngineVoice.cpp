@@ -199,16 +199,16 @@ void EngineVoice::renderSample (const VoiceBlock& b, int i) noexcept
             updateHeadFilter (head, b, h);
         }
 
-        // A grain started inside this loop is first heard on the next sample, whichever slot
-        // it lands in, so its timing does not depend on the slot order.
-        unsigned startedNow = 0;
+        // The slots play in order 0, 1, 2, each one that is active when the walk reaches it: a
+        // successor started in a later slot plays in this very sample, one in an earlier slot
+        // from the next.
         bool anyActive = false;
         float sumLeft = 0.0f, sumRight = 0.0f;
 
         for (int k = 0; k < EngineHead::kSlots; ++k)
         {
             GrainSlot& slot = head.slots[(size_t) k];
-            if (! slot.active || ((startedNow >> k) & 1u) != 0)
+            if (! slot.active)
                 continue;
             anyActive = true;
             if (slot.age < 0)
@@ -222,11 +222,7 @@ void EngineVoice::renderSample (const VoiceBlock& b, int i) noexcept
                            { readGrain (slot, read, &head.rateMultiplier, &gain, 1, &sumLeft, &sumRight, engine->stretchScratch.rows); });
 
             if (k == currentSlot[(size_t) h] && slot.releaseStart < 0 && slot.age >= slot.length - slot.crossfade)
-            {
-                const int started = startGrain (h, 0);
-                if (started >= 0)
-                    startedNow |= 1u << started;
-            }
+                startGrain (h, 0);
 
             // The successor may have taken this very slot; it is young, so this leaves it be.
             if (grainHasEnded (slot))

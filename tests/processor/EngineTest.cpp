@@ -318,6 +318,34 @@ TEST_F (EngineTest, ResetClearsWhatANonFiniteSourceLeftBehind)
     EXPECT_GT (rms (clean.left), 0.01);
 }
 
+// The slots are walked in order 0, 1, 2 and each one active when the walk reaches it plays:
+// a successor started in a later slot plays, and ages, in the very sample that started it.
+TEST_F (EngineTest, SuccessorInALaterSlotPlaysInTheSampleThatStartsIt)
+{
+    useSource (makeSine (kRate, 2.0, 220.0, 0.5f));
+    engine->settings.heads[0].loopSeconds = 0.05f;
+    for (const bool sampleBySample : { true, false })
+    {
+        engine->allSoundOff();
+        engine->renderSampleBySample = sampleBySample;
+        engine->noteOn (60, 100);
+        const auto& slots = engine->voices[0].heads[0].slots;
+        ASSERT_TRUE (slots[0].active);
+        ASSERT_FALSE (slots[1].active);
+
+        float left, right;
+        int rendered = 0;
+        while (! slots[1].active && rendered < kSecond)
+        {
+            engine->render (&left, &right, 1);
+            ++rendered;
+        }
+        ASSERT_TRUE (slots[1].active) << "no successor within a second";
+        EXPECT_EQ (slots[1].age, 1) << (sampleBySample ? "sample by sample" : "in stretches");
+        EXPECT_EQ (slots[0].age, slots[0].length - slots[0].crossfade);
+    }
+}
+
 TEST_F (EngineTest, SilentUntilPreparedWithAUsableRate)
 {
     auto data = makeSine (kRate, 2.0, 220.0, 0.5f);
