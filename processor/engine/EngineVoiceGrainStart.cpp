@@ -66,7 +66,7 @@ int EngineVoice::startGrain (int h, int delay) noexcept
     float pitchOffset;
     if (fromTape)
     {
-        ratio = std::exp2 ((double) (((float) note - 60.0f + s.tune + hs.pitch) / 12.0f)) * hs.speed;
+        ratio = std::exp2 ((double) (((float) note - 60.0f + s.tune + hs.pitch) / 12.0f)) * (double) hs.speed;
         pitchOffset = hs.pitch;
     }
     else
@@ -79,7 +79,7 @@ int EngineVoice::startGrain (int h, int delay) noexcept
                 const float lean = 2.0f * nextUnipolar() - 1.0f - 0.18f * (float) head.scaleStep;
                 head.scaleStep = std::clamp (head.scaleStep + (lean > 0.0f ? 1 : -1), -3, 3);
             }
-            int snapped = quantizeToScale (quantizeToScale (m, s.key, s.scale), s.key, s.scale);
+            int snapped = quantizeToScale ((float) quantizeToScale (m, s.key, s.scale), s.key, s.scale);
             if (head.scaleStep != 0)
                 snapped = stepScaleDegrees (snapped, head.scaleStep, s.key, scaleMask (s.scale));
             m = (float) snapped;
@@ -90,7 +90,7 @@ int EngineVoice::startGrain (int h, int delay) noexcept
             pitchOffset = hs.pitch;
         }
         const double sourceRatio = e.sample != nullptr ? e.sample->sampleRate / (double) rate : 1.0;
-        ratio = std::exp2 ((double) ((m - (float) s.root + s.tune) / 12.0f)) * sourceRatio * hs.speed;
+        ratio = std::exp2 ((double) ((m - (float) s.root + s.tune) / 12.0f)) * sourceRatio * (double) hs.speed;
     }
 
     const float drift = hs.drift * s.drift;

@@ -3,6 +3,8 @@
 #include "processor/engine/GrainSlot.h"
 #include "processor/engine/Interpolation.h"
 
+#include <cstddef>
+
 namespace sampler_halcyra
 {
 
@@ -75,7 +77,7 @@ struct SilentRead
 };
 
 // Working rows of one grain read: per channel the frames around each read, and its fraction.
-template <int kMaxSamples>
+template <size_t kMaxSamples>
 struct GrainReadRows
 {
     float fraction[kMaxSamples];
@@ -86,7 +88,7 @@ struct GrainReadRows
     sums, while the read position moves on by multiplier[j] times the increment. The gathering
     of the frames is split from the arithmetic so that the arithmetic vectorises.
 */
-template <typename Read, int kMaxSamples>
+template <typename Read, size_t kMaxSamples>
 inline void readGrain (GrainSlot& slot, const Read& read, const double* multiplier, const float* gain, int count,
                        float* sumLeft, float* sumRight, GrainReadRows<kMaxSamples>& rows) noexcept
 {
