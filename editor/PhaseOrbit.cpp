@@ -1,6 +1,7 @@
 #include "editor/PhaseOrbit.h"
 
 #include "editor/ViewPaint.h"
+#include "processor/engine/MathConstants.h"
 #include "processor/SamplerHalcyraProcessor.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/Painters.h"
@@ -16,7 +17,6 @@ using viewpaint::withAlphaFraction;
 
 namespace
 {
-constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr int kTicks = 60;
 constexpr int kTailSegments = 10;
 constexpr float kTailRadians = 1.1f;
