@@ -7,8 +7,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$ROOT/scripts/setup.sh"
-configure "$BUILD"
-cmake --build "$BUILD" -j "$JOBS" --target OrvaneHalcyra_VST3 halcyra-host
+configure "$RELEASE_BUILD" -DHALCYRA_BUILD_TESTS=OFF -DHALCYRA_BUILD_BENCH=OFF
+cmake --build "$RELEASE_BUILD" -j "$JOBS" --target OrvaneHalcyra_VST3 halcyra-host
 
 installed="$HOME/.vst3/Orvane Halcyra.vst3"
 mkdir -p "$HOME/.vst3"

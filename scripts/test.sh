@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole suite: unit tests and the tests through the built VST3,
 # then the stress tests under ThreadSanitizer, the stress and after-destruction tests under
-# AddressSanitizer, then each fuzzer for a bounded time.
+# AddressSanitizer, then each fuzzer for a bounded time. Every tree is built with assertions on
+# (jassert, assert and JUCE's debug checks; a failed jassert in project code fails its test), and
+# the main tree fails on any warning in project code. Each sanitizer tree builds only what it runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$ROOT/scripts/setup.sh"
 
-configure "$BUILD" -DHALCYRA_BUILD_TESTS=ON -DHALCYRA_BUILD_BENCH=ON
+configure "$BUILD" -DHALCYRA_BUILD_TESTS=ON -DHALCYRA_BUILD_BENCH=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_WERROR=ON
 cmake --build "$BUILD" -j "$JOBS"
 ctest_log="$(mktemp)"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300 | tee "$ctest_log"
@@ -25,7 +27,8 @@ run_sanitized() {
 
 # ThreadSanitizer: the stress tests only.
 tsan="$BUILD-thread"
-configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_SANITIZE=thread -DHALCYRA_BUILD_BENCH=OFF
+configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_SANITIZE=thread -DHALCYRA_ASSERTIONS=ON \
+    -DHALCYRA_BUILD_BENCH=OFF
 cmake --build "$tsan" -j "$JOBS" --target halcyra_processor_tests
 echo "Stress tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1" run_sanitized "$tsan" 'Stress*'
@@ -34,7 +37,7 @@ TSAN_OPTIONS="halt_on_error=1" run_sanitized "$tsan" 'Stress*'
 # destroyed (only a sanitizer sees a use of freed memory there), and the fuzzers.
 asan="$BUILD-address"
 configure "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DHALCYRA_FUZZ=ON -DHALCYRA_BUILD_BENCH=OFF
+    -DHALCYRA_FUZZ=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_BUILD_BENCH=OFF
 cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer preset_fuzzer
 echo "Stress and after-destruction tests under AddressSanitizer"
 ASAN_OPTIONS="detect_leaks=0" run_sanitized "$asan" 'Stress*:*.AfterDestruction*'

@@ -20,6 +20,8 @@ public:
     std::vector<Arrival> arrivals;
     std::vector<int> blockLengths;
 
+    using StubProcessor::processBlock;
+
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         for (const auto m : midi)
@@ -106,7 +108,9 @@ TEST (HostToolTest, PhraseNotationGivesNoteOnsAndOffsInSeconds)
         EXPECT_EQ (m.getNoteNumber(), expected[i].note);
         EXPECT_EQ (m.isNoteOn(), expected[i].on);
         if (expected[i].on)
+        {
             EXPECT_EQ (m.getVelocity(), expected[i].velocity);
+        }
     }
 
     for (const char* bad : { "", " , ", "60", "60@", "60@0", "60@0:0", "60@-1:1", "60@0:1:0", "60@0:1:128",

@@ -209,7 +209,9 @@ TEST_F (ProductParametersHostTest, EveryParameterHasItsDefaultRangeAndText)
                 EXPECT_NEAR (p.getValueForText (juce::String (row.min)), 0.0, 1.0e-4);
                 EXPECT_NEAR (p.getValueForText (juce::String (row.max)), 1.0, 1.0e-4);
                 if (isSkewed (row))
+                {
                     EXPECT_NEAR (p.getValueForText (juce::String (row.centre)), 0.5, 1.0e-4);
+                }
                 break;
 
             case Kind::choice:

@@ -168,7 +168,9 @@ TEST_F (SampleFiles, EveryFixtureEndsPlayingOrMissing)
         EXPECT_GE (current->audio.getNumSamples(), 4);
         EXPECT_EQ (current->overview.size(), 2048u);
         if (f.frames >= 0)
+        {
             EXPECT_EQ (current->audio.getNumSamples(), f.frames);
+        }
     }
 }
 

@@ -325,10 +325,14 @@ TEST_F (SourcePickerTest, MenuOfEmptyLibrary)
             EXPECT_FALSE (item.isEnabled);
         }
         if (item.itemID == SourcePicker::kMenuEmpty)
+        {
             EXPECT_FALSE (item.isEnabled);
+        }
         if (item.text == "Built-in")
+        {
             for (juce::PopupMenu::MenuItemIterator s (*item.subMenu); s.next();)
                 EXPECT_FALSE (s.getItem().isTicked);
+        }
     }
     EXPECT_TRUE (sawEmptyNote);
 }

@@ -156,7 +156,9 @@ TEST_F (UndoTest, RandomizeMovesWithinTheAmountAndNeverTouchesExclusions)
                 }
             }
             else if (dynamic_cast<juce::AudioParameterChoice*> (param) == nullptr && round % 2 == 0)
+            {
                 EXPECT_LE (std::abs (param->getValue() - before[i]), 0.2f + 1.0e-4f) << ranged->getParameterID();
+            }
         }
     }
     // At amount 1 a switch flips with chance one half.
@@ -179,7 +181,9 @@ TEST_F (UndoTest, SectionRandomizesOnlyItsRandomizableIds)
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (param)->getParameterID();
         if (id != "drift")
+        {
             EXPECT_FLOAT_EQ (plain (p, id), (float) (double) before.getChildWithProperty ("id", id)["value"]) << id;
+        }
     }
 }
 

@@ -39,7 +39,9 @@ TEST (VaryEngine, DrawStepsTheGeneratorOnlyForIndicesWithDepth)
 
     for (int i = 0; i < qm::vary::kMaxParameters; ++i)
         if (i != a && i != b)
+        {
             EXPECT_EQ (draw[i], 0.0f) << i;
+        }
 }
 
 TEST (VaryEngine, ApplyMovesClampsAndRounds)

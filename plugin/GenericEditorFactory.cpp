@@ -1,0 +1,8 @@
+#include "processor/state/BaseProcessor.h"
+
+// The editor factory for programs that drive the processor alone (the processor tests and the
+// fuzzers): JUCE's generic editor, so building them compiles nothing of ui/ or editor/.
+juce::AudioProcessorEditor* lumora::BaseProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
