@@ -1,5 +1,6 @@
 # Reads the built bundle's dynamic symbol table and fails on any defined symbol other than the
 # plug-in's entry points. Run by ctest: cmake -DLIBRARY=<.so> -DNM=<nm> -P ExportedSymbols.cmake
+cmake_policy(SET CMP0057 NEW)
 set(allowed GetPluginFactory ModuleEntry ModuleExit)
 
 execute_process(COMMAND "${NM}" -D --defined-only --format=posix "${LIBRARY}"

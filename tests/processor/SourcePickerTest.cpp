@@ -257,7 +257,7 @@ TEST_F (SourcePickerTest, LibraryScanIgnoresCaseAndSurvivesLinkCycles)
     const auto mixed = libraryFile ("Sub", "drum10.Wav");
     const auto ogg = libraryFile ("Sub", "drum1.ogg");
     root.getChildFile ("readme.txt").replaceWithText ("x");
-    root.getChildFile ("Sub/loop").createSymbolicLink (root, true);
+    ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("Sub/loop"), true));
 
     SourcePicker picker (processor);
     EXPECT_EQ (picker.getLibrary().files, (std::vector<juce::String> { upper, ogg, mixed }));
