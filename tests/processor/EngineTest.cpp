@@ -22,7 +22,10 @@ constexpr int kSecond = 48000;
 class EngineTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { freshEngine(); }
+
+    // A new engine, prepared and quiet: each test's starting point, and each case's in a loop.
+    void freshEngine()
     {
         engine = std::make_unique<HeadEngine>();
         engine->prepare (kRate, 512);
@@ -50,7 +53,7 @@ TEST_F (EngineTest, NoSourceIsSilentInEveryMode)
 {
     for (const int mode : { kModeTape, kModeConstellation, kModeMemory })
     {
-        SetUp();
+        freshEngine();
         engine->settings = sampler_halcyra::Settings {};   // the fresh instrument, all four heads on
         engine->settings.mode = mode;
         engine->setOutputStage (100.0f, 30.0f, 50.0f, 6.0f);
@@ -115,7 +118,7 @@ TEST_F (EngineTest, PitchFollowsHeadPitchSpeedNoteAndSourceRate)
     };
     for (const auto& c : cases)
     {
-        SetUp();
+        freshEngine();
         useSource (makeSine (c.fileRate, 4.0, 220.0, 0.3f));
         engine->settings.heads[0].pitch = c.headPitch;
         engine->settings.heads[0].speed = c.speed;
@@ -192,7 +195,7 @@ TEST_F (EngineTest, FeedbackAndErodeChangeNothingOutsideMemoryMode)
         std::vector<float> tapes[2];
         for (int variant = 0; variant < 2; ++variant)
         {
-            SetUp();
+            freshEngine();
             useSource (makeSine (kRate, 3.0, 220.0, 0.3f));
             engine->settings.mode = mode;
             engine->settings.activeHeads = 3;
