@@ -5,6 +5,9 @@
 #   halcyra_source_warnings(<source>...)    single sources of a target that also compiles JUCE's
 add_library(halcyra_warning_flags INTERFACE)
 target_link_libraries(halcyra_warning_flags INTERFACE juce::juce_recommended_warning_flags)
+# The layout tables leave trailing members of their aggregates out on purpose (a band item
+# without a caption); the omitted members are value-initialised.
+target_compile_options(halcyra_warning_flags INTERFACE -Wno-missing-field-initializers)
 if(HALCYRA_WERROR)
     target_compile_options(halcyra_warning_flags INTERFACE -Werror)
 endif()
@@ -17,6 +20,7 @@ endfunction()
 
 function(halcyra_source_warnings)
     get_target_property(flags juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+    list(APPEND flags -Wno-missing-field-initializers)
     if(HALCYRA_WERROR)
         list(APPEND flags -Werror)
     endif()
