@@ -15,6 +15,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,10 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void resized() override;
 
+    // Shows a folder in the system's file browser; by default xdg-open with the folder as its
+    // one argument, no shell between. Tests replace it.
+    std::function<void (const juce::File&)> openFolder;
+
     lumora::BaseProcessor& processor;
     bool layoutMode = false;
     qm::IconButton prevButton { "prev", qm::IconButton::chevronUp };
@@ -98,9 +103,11 @@ private:
     void showSaveDialog();
     void showSaveFailure (const juce::String& name);
     void openPresetFolder();
+    void startFolderBrowser (const juce::File& folder);
     void closePopups();
 
     std::unique_ptr<juce::AlertWindow> dialog;
+    std::unique_ptr<juce::ChildProcess> folderBrowser;
     bool menuShowing = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetBar)
