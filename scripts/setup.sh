@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libjpeg-dev libpng-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth lame

@@ -1,5 +1,6 @@
 // halcyra-host: loads a VST3 bundle through JUCE's VST3 hosting and lists, renders or stores its state.
 
+#include "tools/host/EditorCommand.h"
 #include "tools/host/ParameterText.h"
 #include "tools/host/PluginHost.h"
 
@@ -33,6 +34,11 @@ commands:
                              at most the plug-in's tail after it)
       --float                32-bit float samples (default 24-bit)
   state --save F | --load F  write the plug-in's state to F, or load F and list what differs from defaults
+  editor                     open the plug-in's editor in a window on the X display (DISPLAY) and
+                             run steps against it; prints the sizes the window obtained
+      --step S               shot=F.png, size=WxH (as a corner drag), click=X,Y, drag=X,Y,X2,Y2,
+                             wait=MS, close, open, cycle=N (close and open N times); repeatable, in order
+      --audio                the plug-in plays a held chord in real time meanwhile
   help                       this text
 
 options for every command, applied in this order, each once the plug-in shows the one before applied:
@@ -108,6 +114,7 @@ int runInfo (const Args&);
 int runParams (const Args&);
 int runRender (const Args&);
 int runState (const Args&);
+int runEditor (const Args&);
 
 const std::map<juce::String, Command>& commands()
 {
@@ -117,6 +124,7 @@ const std::map<juce::String, Command>& commands()
         { "render", { { { "--out", true }, { "--phrase", true }, { "--midi", true }, { "--seconds", true }, { "--float", false } },
                       runRender } },
         { "state", { { { "--save", true }, { "--load", true } }, runState } },
+        { "editor", { { { "--step", true }, { "--audio", false } }, runEditor } },
     };
     return table;
 }
@@ -552,6 +560,19 @@ int runState (const Args& args)
     return exitDone;
 }
 
+int runEditor (const Args& args)
+{
+    const auto steps = args.all ("--step");
+    for (const auto& step : steps)
+        if (const auto r = halcyra_host::checkEditorStep (step); r.failed())
+            throw UsageError { "--step: " + r.getErrorMessage() };
+
+    halcyra_host::PluginHost host;
+    setUp (host, args);
+    check (halcyra_host::runEditorSteps (host, steps, args.has ("--audio"), std::cout));
+    return exitDone;
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -571,6 +592,13 @@ int main (int argc, char** argv)
     {
         std::cout << usageText;
         return exitDone;
+    }
+
+    // Xlib must be told about threads, and given an error handler, before JUCE opens the display.
+    if (args.command == "editor" && ! halcyra_host::prepareX11())
+    {
+        std::cerr << "halcyra-host: editor needs an X display: set DISPLAY (for example to an Xvfb server)\n";
+        return exitFailed;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
