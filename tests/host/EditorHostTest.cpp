@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 
 #ifndef HALCYRA_HOST_TOOL
  #error "HALCYRA_HOST_TOOL must name the built halcyra-host"
@@ -35,19 +34,19 @@ protected:
         if (std::getenv ("DISPLAY") != nullptr)
             return;
 
-        for (int n = 90 + (int) (getpid() % 50); n < 200; ++n)
-        {
-            if (juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists())
-                continue;
-            xvfb = std::make_unique<juce::ChildProcess>();
-            const auto name = ":" + juce::String (n);
-            if (! xvfb->start (juce::StringArray { "Xvfb", name, "-screen", "0", "2400x2400x24", "-nolisten", "tcp" }, 0))
-                break;
-            for (int i = 0; i < 100 && ! juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists(); ++i)
-                juce::Thread::sleep (50);
-            setenv ("DISPLAY", name.toRawUTF8(), 1);
+        // Xvfb picks a free display itself and writes its number to stdout: tests running side by
+        // side each get their own server.
+        xvfb = std::make_unique<juce::ChildProcess>();
+        if (! xvfb->start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "2400x2400x24", "-nolisten", "tcp" },
+                           juce::ChildProcess::wantStdOut))
             return;
-        }
+
+        juce::String number;
+        char c = 0;
+        while (xvfb->readProcessOutput (&c, 1) == 1 && c != '\n')
+            number += c;
+        if (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty())
+            setenv ("DISPLAY", (":" + number.trim()).toRawUTF8(), 1);
     }
 
     static void TearDownTestSuite()
