@@ -14,7 +14,7 @@ namespace
 // served range have none).
 int varySlotOf (const BaseProcessor& processor, const juce::String& parameterId)
 {
-    const int index = indexOfParameter (processor.vary, parameterId);
+    const int index = processor.vary.indexOfParameter (parameterId);
     return index >= 0 && index < qm::vary::kMaxParameters ? index : -1;
 }
 } // namespace

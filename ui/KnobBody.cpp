@@ -22,7 +22,9 @@ juce::Image decodeOnce (EmbeddedBytes bytes)
     if (bytes.data == nullptr || bytes.size <= 0)
         return {};
 
-    return juce::ImageCache::getFromMemory (bytes.data, bytes.size);
+    // Decoded straight, not through JUCE's image cache: that cache runs a timer which the
+    // host may tear down off the message thread when it unloads the plug-in.
+    return juce::ImageFileFormat::loadFrom (bytes.data, (size_t) bytes.size);
 }
 
 const juce::Image& largeBody()
