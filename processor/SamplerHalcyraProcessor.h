@@ -53,6 +53,8 @@ public:
     ~SamplerHalcyraProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    // The instrument's own window; defined in plugin/, which sees the editor library.
+    juce::AudioProcessorEditor* createEditor() override;
     void reset() override;
 
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
