@@ -1,5 +1,4 @@
 #include "ViewTestSupport.h"
-#include "support/ContactSheet.h"
 
 #include "editor/SamplerHalcyraEditor.h"
 #include "processor/sources/BuiltinSources.h"
@@ -366,9 +365,9 @@ TEST_F (EditorFixture, ContactSheet)
     editor->timerCallback();
 
     const auto one = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    EXPECT_TRUE (halcyra_test::writeContactSheet (one, "editor.png"));
+    EXPECT_TRUE (qm::test::writeContactSheet (one, "editor.png"));
     editor->setSize (1416, 1212);
     const auto large = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    EXPECT_TRUE (halcyra_test::writeContactSheet (large, "editor-1.5.png"));
+    EXPECT_TRUE (qm::test::writeContactSheet (large, "editor-1.5.png"));
 }
 } // namespace
