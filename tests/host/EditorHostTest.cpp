@@ -16,9 +16,19 @@
 namespace
 {
 
-// The product's generic editor: 93 parameters in 6 columns and 16 rows.
-constexpr int designWidth = 900;
-constexpr int designHeight = 2054;
+// The instrument's own window at its design size, and the cells of its layout that the checks
+// below look at (layout units, which are pixels at scale 1).
+constexpr int designWidth = 944;
+constexpr int designHeight = 808;
+const juce::Rectangle<int> orbitCell { 12, 96, 206, 206 };
+const juce::Rectangle<int> headsViewCell { 226, 96, 706, 206 };
+const juce::Rectangle<int> sourceBarCell { 12, 48, 920, 40 };
+const juce::Rectangle<int> modeCell { 28, 342, 328, 24 };  // Tape, Constellation, Memory
+const juce::Rectangle<int> feedbackCell { 24, 682, 64, 76 };
+const juce::Rectangle<int> wanderCell { 128, 562, 64, 76 };
+const juce::Rectangle<int> headPageCell { 768, 313, 130, 20 };  // Play, Move, Mix
+const juce::Rectangle<int> head1Row0 { 404, 354, 64, 60 };
+juce::Rectangle<int> headBadge (int n) { return { 396 + 88 * (n - 1), 336, 80, 16 }; }
 
 struct ToolRun
 {
@@ -102,8 +112,8 @@ protected:
     // The header's bars at the design size, by the editor's own rule.
     static lumora::EditorBase::HeaderBars headerBars()
     {
-        return lumora::EditorBase::genericHeaderBars (designWidth, designHeight, 1.0f,
-                                                      lumora::EditorBase::genericTitleWidth (1.0f));
+        return lumora::EditorBase::layoutHeaderBars ((float) designWidth, lumora::EditorBase::layoutTitleUnits (true),
+                                                     lumora::EditorBase::layoutBrandUnits (true), 1.0f);
     }
 
     static juce::String at (juce::Point<int> p) { return juce::String (p.x) + "," + juce::String (p.y); }
@@ -134,49 +144,84 @@ bool anyNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
     return countNear (image, area, colour, tolerance) > 0;
 }
 
-TEST_F (EditorHostTest, OpensAtItsDesignSizeWithTheFramesColours)
+float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
 {
-    const auto run = runEditor ({ "shot=" + path ("open.png") });
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            sum += brightness (image.getPixelAt (x, y));
+    return (float) (sum / juce::jmax (1, area.getWidth() * area.getHeight()));
+}
+
+int countDifferent (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                    + std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                ++count;
+        }
+    return count;
+}
+
+juce::Image load (const juce::File& file) { return juce::ImageFileFormat::loadFrom (file); }
+
+juce::String centreOf (juce::Rectangle<int> area, float scale = 1.0f)
+{
+    const auto c = (area.toFloat() * scale).getCentre().roundToInt();
+    return juce::String (c.x) + "," + juce::String (c.y);
+}
+
+// The centre of the n-th of `count` equal parts of a row of buttons.
+juce::String buttonOf (juce::Rectangle<int> row, int n, int count)
+{
+    const auto w = row.getWidth() / count;
+    return centreOf (row.withX (row.getX() + n * w).withWidth (w));
+}
+
+TEST_F (EditorHostTest, OpensAtItsDesignSizeWithHeaderSectionsAndWorkArea)
+{
+    const auto run = runEditor ({ "shot=" + path ("open.png"), "size=1416x1212", "shot=" + path ("large.png") });
     expectCleanEnd (run);
-    EXPECT_TRUE (run.output.startsWith ("opened 900 x 2054")) << run.output;
+    EXPECT_TRUE (run.output.startsWith ("opened 944 x 808")) << run.output;
+    EXPECT_TRUE (run.output.contains ("size 1416 x 1212 -> 1416 x 1212")) << run.output;
 
-    const auto image = juce::ImageFileFormat::loadFrom (dir.getChildFile ("open.png"));
-    ASSERT_EQ (image.getWidth(), designWidth);
-    ASSERT_EQ (image.getHeight(), designHeight);
-
-    // Header band: black at alpha 0xa8 over the shaded backdrop, darker than the content below it.
-    const auto band = image.getPixelAt (600, 4);
-    EXPECT_LT (brightness (band), 0.09f);
-
-    // Title: the product name in the theme text colour, left in the header.
-    EXPECT_TRUE (anyNear (image, { 14, 8, 110, 20 }, juce::Colour (0xfff3e7d8), 24));
-
-    // The preset name in the preset bar, the random amount bar in green.
-    const auto bars = headerBars();
-    EXPECT_TRUE (anyNear (image, bars.presetBar.withWidth (bars.presetBar.getWidth() - 60), juce::Colour (0xfff3e7d8), 40));
-    bool green = false;
-    for (int x = bars.randomBar.getX(); x < bars.randomBar.getRight(); ++x)
+    for (const float scale : { 1.0f, 1.5f })
     {
-        const auto p = image.getPixelAt (x, bars.randomBar.getCentreY());
-        green = green || (p.getGreen() > p.getRed() + 15 && p.getGreen() > p.getBlue() + 15 && brightness (p) > 0.25f);
+        SCOPED_TRACE (scale);
+        const auto image = load (dir.getChildFile (scale == 1.0f ? "open.png" : "large.png"));
+        ASSERT_EQ (image.getWidth(), juce::roundToInt (designWidth * scale));
+        ASSERT_EQ (image.getHeight(), juce::roundToInt (designHeight * scale));
+        const auto at = [scale] (juce::Rectangle<int> r) { return (r.toFloat() * scale).getSmallestIntegerContainer(); };
+
+        // Header: dark band with the product name in the text colour at the left.
+        EXPECT_LT (brightness (image.getPixelAt (juce::roundToInt (600 * scale), 4)), 0.09f);
+        EXPECT_TRUE (anyNear (image, at ({ 14, 8, 110, 20 }), juce::Colour (0xfff3e7d8), 24));
+        // The preset name in the compact preset bar.
+        const auto bars = headerBars();
+        EXPECT_TRUE (anyNear (image, at (bars.presetBar), juce::Colour (0xfff3e7d8), 40));
+        // Source bar: the built-in source's name in light text on its card.
+        EXPECT_TRUE (anyNear (image, at (sourceBarCell.withWidth (280)), juce::Colour (0xfff3e7d8), 40));
+        // Sections: the mode row lights Tape (the default program) in the accent colour.
+        EXPECT_TRUE (anyNear (image, at (modeCell.withWidth (100)), juce::Colour (0xffc9783f), 40));
+        EXPECT_FALSE (anyNear (image, at (modeCell.withTrimmedLeft (120)), juce::Colour (0xffc9783f), 20));
+        // Work area: the orbit's core glows brighter than its corners.
+        EXPECT_GT (meanBrightness (image, at (orbitCell.withSizeKeepingCentre (20, 20))),
+                   meanBrightness (image, at (orbitCell.withSize (20, 20))) + 0.05f);
+        // The heads view's waveform: accent-coloured bars in its upper lane.
+        EXPECT_GT (countNear (image, at (headsViewCell.withHeight (140)), juce::Colour (0xffc9783f), 60), 200);
+        // The help bar's strip along the bottom.
+        EXPECT_LT (brightness (image.getPixelAt (juce::roundToInt (designWidth * scale / 2),
+                                                 juce::roundToInt ((designHeight - 13) * scale))), 0.12f);
     }
-    EXPECT_TRUE (green) << "the random amount's green track";
-
-    // Help bar strip: dark, with the tagline in the help text colour.
-    const juce::Rectangle<int> help (0, designHeight - 26, designWidth, 26);
-    EXPECT_LT (brightness (image.getPixelAt (designWidth / 2, designHeight - 13)), 0.12f);
-    EXPECT_TRUE (anyNear (image, help.withTrimmedLeft (30).withWidth (200), juce::Colour (0xffa29684), 40));
-
-    // A knob's value arc in the accent colour: the first knob is the third control, in the cell
-    // at column 2 of a grid centred in 900 (x0 = 138), one row down from the header.
-    const juce::Rectangle<int> firstKnob (138 + 2 * 104 + 5, 36 + 16 + 5, 94, 112);
-    EXPECT_TRUE (anyNear (image, firstKnob, juce::Colour (0xffc9783f), 30));
-    EXPECT_FALSE (anyNear (image, { 20, 60, 100, 100 }, juce::Colour (0xffc9783f), 20)); // backdrop left of the grid
 }
 
 TEST_F (EditorHostTest, ResizingKeepsTheAspectRatioWithinTheLimits)
 {
-    const auto run = runEditor ({ "size=1350x3081", "size=1350x1000", "size=100x100", "size=5000x9000", "size=700x1600" });
+    const auto run = runEditor ({ "size=1416x1212", "size=1416x800", "size=100x100", "size=5000x9000", "size=700x1600" });
     expectCleanEnd (run);
 
     juce::StringArray lines;
@@ -190,28 +235,69 @@ TEST_F (EditorHostTest, ResizingKeepsTheAspectRatioWithinTheLimits)
         const auto got = line.fromFirstOccurrenceOf ("-> ", false, false);
         const int w = got.upToFirstOccurrenceOf (" x ", false, false).getIntValue();
         const int h = got.fromFirstOccurrenceOf (" x ", false, false).getIntValue();
-        EXPECT_GE (w, 540) << line;
-        EXPECT_LE (w, 2250) << line;
-        EXPECT_GE (h, 1232) << line;
-        EXPECT_LE (h, 5135) << line;
+        EXPECT_GE (w, 566) << line;
+        EXPECT_LE (w, 2360) << line;
+        EXPECT_GE (h, 485) << line;
+        EXPECT_LE (h, 2020) << line;
         EXPECT_NEAR ((double) w / (double) h, (double) designWidth / designHeight, 2.0 / h) << line;
     }
     EXPECT_EQ (sizes, 5) << run.output;
-    EXPECT_TRUE (run.output.contains ("size 1350 x 3081 -> 1350 x 3081")) << run.output;
+    EXPECT_TRUE (run.output.contains ("size 1416 x 1212 -> 1416 x 1212")) << run.output;
+    EXPECT_TRUE (run.output.contains ("size 5000 x 9000 -> 2360 x 2020")) << run.output;
+}
+
+TEST_F (EditorHostTest, WithNotesPlayingTheOrbitMovesAndOnlyTheDefaultHeadsLight)
+{
+    const auto run = runEditor ({ "wait=600", "shot=" + path ("a.png"), "wait=250", "shot=" + path ("b.png") }, true);
+    expectCleanEnd (run);
+    const auto a = load (dir.getChildFile ("a.png"));
+    const auto b = load (dir.getChildFile ("b.png"));
+    ASSERT_TRUE (a.isValid() && b.isValid());
+
+    EXPECT_GT (countDifferent (a, b, orbitCell.reduced (10), 30), 20) << "the orbit's points stood still";
+
+    // Heads 1-4 are on in the default program: their badges are lit pills, 5 and 6 dark outlines.
+    for (int n = 1; n <= 4; ++n)
+        for (const int off : { 5, 6 })
+            EXPECT_GT (meanBrightness (b, headBadge (n)), meanBrightness (b, headBadge (off)) + 0.05f) << n << " vs " << off;
+}
+
+TEST_F (EditorHostTest, SwitchingTheModeDimsAndUndimsItsControls)
+{
+    const auto run = runEditor ({ "shot=" + path ("tape.png"), "click=" + buttonOf (modeCell, 2, 3), "wait=400",
+                                  "shot=" + path ("memory.png"), "click=" + buttonOf (modeCell, 1, 3), "wait=400",
+                                  "shot=" + path ("constellation.png"), "click=" + buttonOf (headPageCell, 1, 3),
+                                  "wait=300", "shot=" + path ("move.png") });
+    expectCleanEnd (run);
+    const auto tape = load (dir.getChildFile ("tape.png"));
+    const auto memory = load (dir.getChildFile ("memory.png"));
+    const auto constellation = load (dir.getChildFile ("constellation.png"));
+    const auto move = load (dir.getChildFile ("move.png"));
+    ASSERT_TRUE (tape.isValid() && memory.isValid() && constellation.isValid() && move.isValid());
+
+    // Feedback is dimmed in Tape, full in Memory, dimmed again in Constellation; Wander the other way.
+    const auto feedback = [] (const juce::Image& i) { return meanBrightness (i, feedbackCell); };
+    const auto wander = [] (const juce::Image& i) { return meanBrightness (i, wanderCell); };
+    EXPECT_GT (feedback (memory), feedback (tape) * 1.15f);
+    EXPECT_GT (feedback (memory), feedback (constellation) * 1.15f);
+    EXPECT_GT (wander (constellation), wander (memory) * 1.15f);
+
+    // The Move page puts other knobs into the head rows.
+    EXPECT_GT (countDifferent (constellation, move, head1Row0, 60), 40) << "the head rows did not change page";
 }
 
 TEST_F (EditorHostTest, TwentyOpenAndCloseCyclesWithAudioRunning)
 {
     const auto run = runEditor ({ "cycle=20", "wait=200" }, true);
     expectCleanEnd (run);
-    EXPECT_TRUE (run.output.contains ("cycled 20, 900 x 2054")) << run.output;
+    EXPECT_TRUE (run.output.contains ("cycled 20, 944 x 808")) << run.output;
 }
 
 TEST_F (EditorHostTest, ClosingWithTheMenuOrTheSaveDialogOpenEndsCleanly)
 {
-    const auto bars = headerBars();
-    const auto name = bars.presetBar.getCentre().withX (bars.presetBar.getX() + 40);
-    const auto save = bars.presetBar.getCentre().withX (bars.presetBar.getRight() - 11);
+    // The compact preset bar centres its buttons in the header: up, name, down, save.
+    const juce::Point<int> name { 458, 18 };
+    const juce::Point<int> save { 512, 18 };
 
     const auto run = runEditor ({ "click=" + at (name), "wait=300", "shot=" + path ("menu.png"), "close", "wait=200",
                                   "open", "click=" + at (save), "wait=300", "shot=" + path ("dialog.png"), "close",
@@ -225,7 +311,7 @@ TEST_F (EditorHostTest, ClosingWithTheMenuOrTheSaveDialogOpenEndsCleanly)
     const auto menu = juce::ImageFileFormat::loadFrom (dir.getChildFile ("menu.png"));
     const auto dialog = juce::ImageFileFormat::loadFrom (dir.getChildFile ("dialog.png"));
     ASSERT_TRUE (menu.isValid() && dialog.isValid());
-    EXPECT_GT (countNear (menu, { name.x, 40, 100, 60 }, juce::Colour (0xff18191d), 4), 3000)
+    EXPECT_GT (countNear (menu, { name.x - 10, 40, 100, 60 }, juce::Colour (0xff18191d), 4), 3000)
         << "no menu after a click at " << at (name);
     EXPECT_GT (countNear (dialog, juce::Rectangle<int> (300, 200).withCentre ({ designWidth / 2, designHeight / 2 }),
                           juce::Colour (0xff17181c), 4), 20000)
