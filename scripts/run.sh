@@ -28,3 +28,21 @@ for entry in tape:1 constellation:4 memory:7; do
     "$HOST" render --plugin "$installed" --program "${entry#*:}" "${source_option[@]}" --phrase "$phrase" \
         --out "$out/phrase-${entry%%:*}.wav"
 done
+
+# The editor as a host shows it, with a chord playing through the Constellation program; on a
+# virtual display of its own when there is no X display.
+xvfb_pid=""
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 90 150); do
+        [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+        export DISPLAY=":$n"
+        break
+    done
+fi
+"$HOST" editor --plugin "$installed" --program 4 "${source_option[@]}" --audio \
+    --step wait=1500 --step "shot=$out/editor.png" >/dev/null
+if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid"; fi
+echo "Editor: $out/editor.png"
