@@ -40,7 +40,9 @@ struct EditorFixture : halcyra_test::ViewFixture, ::testing::Test
         for (auto* control : controls)
         {
             if (alpha >= 0.0f)
+            {
                 EXPECT_FLOAT_EQ (alpha, control->getAlpha()) << cell;  // every widget of a cell alike
+            }
             alpha = control->getAlpha();
         }
         return alpha;
@@ -88,8 +90,12 @@ TEST_F (EditorFixture, OpensAtTheDesignSizeWithAWidgetForEveryParameter)
     };
     collect (*editor);
     for (auto* parameter : processor->getParameters())
+    {
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+        {
             EXPECT_EQ (1u, bound.count (withId->paramID)) << withId->paramID;
+        }
+    }
 
     // A second window raises the count; closing either keeps the frames flowing for the other.
     auto second = std::make_unique<SamplerHalcyraEditor> (*processor);
