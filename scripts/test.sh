@@ -11,6 +11,15 @@ bash "$ROOT/scripts/setup.sh"
 
 configure "$BUILD" -DHALCYRA_BUILD_TESTS=ON -DHALCYRA_BUILD_BENCH=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_WERROR=ON
 cmake --build "$BUILD" -j "$JOBS"
+# JUCE falls back to display ":0" when DISPLAY is unset, so every test that makes a window-less
+# GUI would join whichever test's own short-lived Xvfb took :0, and lose it when that test ends.
+# A server of our own holds :0 for the whole run; the editor tests still start their own.
+if [ -z "${DISPLAY:-}" ] && [ ! -e /tmp/.X11-unix/X0 ]; then
+    Xvfb :0 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+    for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X0 ] && break; sleep 0.1; done
+fi
 ctest_log="$(mktemp)"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300 | tee "$ctest_log"
 passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$ctest_log")
