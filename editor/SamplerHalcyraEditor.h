@@ -18,7 +18,7 @@
 #include "ui/SelectionBar.h"
 #include "ui/SourceBar.h"
 #include "ui/layout/LayoutResult.h"
-#include "ui/layout/LayoutSpec.h"
+#include "ui/layout/LayoutDescription.h"
 
 #include <array>
 #include <functional>

@@ -8,7 +8,7 @@
 */
 
 #include "ui/ChoiceButtons.h"
-#include "ui/layout/LayoutSpec.h"
+#include "ui/layout/LayoutDescription.h"
 
 namespace qm
 {

@@ -7,7 +7,7 @@
     Threads: message thread only.
 */
 
-#include "ui/layout/LayoutSpec.h"
+#include "ui/layout/LayoutDescription.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,7 +6,7 @@
 
 #include "StubProcessor.h"
 
-#include "ui/layout/LayoutSpec.h"
+#include "ui/layout/LayoutDescription.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

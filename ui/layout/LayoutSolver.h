@@ -6,7 +6,7 @@
 // A pure function of its argument; message thread (it measures text with the interface fonts).
 
 #include "ui/layout/LayoutResult.h"
-#include "ui/layout/LayoutSpec.h"
+#include "ui/layout/LayoutDescription.h"
 
 namespace qm::layout
 {

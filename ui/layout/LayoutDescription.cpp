@@ -1,4 +1,4 @@
-#include "ui/layout/LayoutSpec.h"
+#include "ui/layout/LayoutDescription.h"
 
 namespace qm::layout
 {
