@@ -1,15 +1,20 @@
 // The instrument's window: one full repaint at 944 x 808 into an image at display scale 1, 1.5
 // and 2 (target: at most 8 ms at scale 1), and the memory its picture caches keep after a
-// resize sweep from the smallest window to the largest, with a repaint at every size.
+// resize sweep from the smallest window to the largest, with a repaint at every size: the
+// shared caches' bytes after one paint at the largest size and after the sweep (bounded: the
+// same), and the growth of resident memory over the sweep.
 // Run from the Release tree: build/bench/bench_editor
 
 #include "BenchProcessor.h"
 
 #include "editor/SamplerHalcyraEditor.h"
+#include "ui/ImageCaches.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+
+#include <malloc.h>
 
 namespace
 {
@@ -41,9 +46,11 @@ void fullRepaint (benchmark::State& state)
     }
 }
 
-// Resident memory in kB, from the kernel's view of this process.
+// Resident memory in kB, from the kernel's view of this process, once the allocator has handed
+// back what it holds free, so that the figure counts what is still in use.
 double residentKilobytes()
 {
+    malloc_trim (0);
     std::ifstream statm ("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
@@ -55,13 +62,14 @@ void resizeSweepMemory (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     sampler_halcyra::SamplerHalcyraProcessor p;
     sampler_halcyra::SamplerHalcyraEditor editor (p);
-    double grown = 0.0, largest = 0.0;
+    double grown = 0.0, largest = 0.0, oneSize = 0.0, afterSweep = 0.0;
 
     for (auto _ : state)
     {
         editor.setSize (2360, 2020);
         paintEditor (editor, 1.0f);
         const auto before = residentKilobytes();
+        oneSize = (double) qm::imageCacheBytes() / 1024.0;
         for (int width = 566; width <= 2360; width += 46)
         {
             editor.setSize (width, juce::roundToInt ((float) width * 808.0f / 944.0f));
@@ -70,11 +78,14 @@ void resizeSweepMemory (benchmark::State& state)
         editor.setSize (2360, 2020);
         paintEditor (editor, 1.0f);
         grown = residentKilobytes() - before;
+        afterSweep = (double) qm::imageCacheBytes() / 1024.0;
         largest = before;
     }
     // What the sweep left behind beyond one paint at the largest size, and the total then.
     state.counters["grown_kB"] = grown;
     state.counters["resident_kB"] = largest;
+    state.counters["caches_kB"] = oneSize;
+    state.counters["caches_after_sweep_kB"] = afterSweep;
 }
 } // namespace
 

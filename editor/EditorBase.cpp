@@ -3,6 +3,7 @@
 #include "ui/ComponentProperties.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/Fonts.h"
+#include "ui/ImageCaches.h"
 #include "ui/Painters.h"
 #include "ui/Theme.h"
 
@@ -197,11 +198,48 @@ void EditorBase::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+    const float p = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int pw = juce::roundToInt (p * w), ph = juce::roundToInt (p * h);
+    if (pw < 1 || ph < 1)
+        return;
+
+    // The backdrop, its shading, the header and the painted content fill the window with
+    // gradients on every repaint of any widget; drawn once per size they cost one copy.
+    const auto key = contentPaintKey();
+    const int units = getDesignUnitsWidth();
+    const bool newSize = background.image.getWidth() != pw || background.image.getHeight() != ph
+                         || background.physicalScale != p || background.designUnits != units;
+    if (newSize || background.contentKey != key)
+    {
+        // The first paint at a new size keeps, of the shared picture caches, what it uses.
+        if (newSize && ! sweeping)
+        {
+            qm::startImageCacheSweep();
+            sweeping = true;
+        }
+        background.image = {};  // the old picture goes before the new one is made
+        background.image = juce::Image (juce::Image::RGB, pw, ph, false);
+        juce::Graphics bg (background.image);
+        bg.addTransform (juce::AffineTransform::scale (p));
+        paintBackground (bg, p);
+        background.physicalScale = p;
+        background.designUnits = units;
+        background.contentKey = key;
+    }
+
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImage (background.image, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+}
+
+void EditorBase::paintBackground (juce::Graphics& g, float p)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
     const float s = getScale();
 
     g.fillAll (qm::theme::background);
 
-    const float p = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto& backdrop = qm::loadImage ("backdrop_jpg", juce::roundToInt (p * w), juce::roundToInt (p * h));
     if (backdrop.isValid())
     {
@@ -279,6 +317,12 @@ void EditorBase::paintHeader (juce::Graphics& g, float w, float, float s)
 
 void EditorBase::paintOverChildren (juce::Graphics& g)
 {
+    if (sweeping)
+    {
+        qm::finishImageCacheSweep();
+        sweeping = false;
+    }
+
     if (dropHighlight.getWidth() < 1 || dropHighlight.getHeight() < 1)
         return;
 

@@ -74,9 +74,13 @@ public:
     static float layoutBrandUnits (bool fullBrand);
 
     // The derived editor's hooks: place the content (called last in resized, but for the dice)
-    // and paint it (called last in paint).
+    // and paint it (called last in paint). What paint draws, paintContent included, is kept in
+    // one picture and redrawn only when the size, the display scale or contentPaintKey changes:
+    // a derived editor whose paintContent follows some state returns a key that changes with it
+    // and repaints; anything that moves belongs in its children or in paintOverChildren.
     virtual void layoutContent (juce::Rectangle<int> contentArea) = 0;
     virtual void paintContent (juce::Graphics& g, juce::Rectangle<int> contentArea);
+    virtual juce::int64 contentPaintKey() const { return 0; }
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -107,9 +111,21 @@ public:
 private:
     bool canDiceParameter (const juce::String& parameterId) const;
     void diceSection (const juce::String& sectionId, const juce::StringArray& parameterIds);
+    void paintBackground (juce::Graphics& g, float physicalScale);
     void paintHeader (juce::Graphics& g, float width, float height, float scale);
 
     const qm::layout::Result* diceLayout = nullptr;
+
+    // What paint last drew, at physical pixels, and what it was drawn for.
+    struct Background
+    {
+        juce::Image image;
+        float physicalScale = 0.0f;
+        int designUnits = 0;
+        juce::int64 contentKey = 0;
+    };
+    Background background;
+    bool sweeping = false;  // a paint at a new size is under way
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBase)
 };

@@ -150,6 +150,16 @@ void InstrumentLayoutEditor::paintContent (juce::Graphics& g, juce::Rectangle<in
     layout.paint (g, getScale(), [this] (const juce::String& cell) { return isCellVisible (cell); });
 }
 
+juce::int64 InstrumentLayoutEditor::contentPaintKey() const
+{
+    jassert (layout.pageHeaders.size() <= 63);
+    juce::int64 key = 0;
+    for (size_t i = 0; i < layout.pageHeaders.size() && i < 63; ++i)
+        if (isCellVisible (layout.pageHeaders[i].id))
+            key |= juce::int64 { 1 } << i;
+    return key;
+}
+
 void InstrumentLayoutEditor::scaleChanged (float) {}
 
 void InstrumentLayoutEditor::visitPages (const std::function<void()>& visitor)

@@ -33,6 +33,8 @@ public:
 
     void layoutContent (juce::Rectangle<int> contentArea) override;
     void paintContent (juce::Graphics& g, juce::Rectangle<int> contentArea) override;
+    // One bit per page header, set while its page is lit.
+    juce::int64 contentPaintKey() const override;
 
     // Called at the end of every layoutContent with the editor's scale.
     virtual void scaleChanged (float scale);

@@ -1,5 +1,7 @@
 #include "ui/EmbeddedResources.h"
 
+#include "ui/ImageCaches.h"
+
 #include <HalcyraImageData.h>
 #include <HalcyraKnobData.h>
 
@@ -22,24 +24,15 @@ namespace
     constexpr juce::uint32 backdropHash = 0xB3E71878;    // "backdrop_jpg"
     constexpr juce::uint32 orbitFieldHash = 0x26079212;  // "orbitfield_jpg"
 
-    // Bytes a software image of this size and format holds (rows padded to 4 bytes).
-    int64_t pixelBytes (const juce::Image& image)
-    {
-        if (! image.isValid())
-            return 0;
-        const int stride = image.getFormat() == juce::Image::ARGB ? 4
-                         : image.getFormat() == juce::Image::RGB ? 3 : 1;
-        return (int64_t) ((stride * image.getWidth() + 3) & ~3) * image.getHeight();
-    }
-
     struct SizedCopy
     {
         CachedImage entry;
         int64_t bytes = 0;
+        uint32_t lastUse = 0;
     };
 
     // std::list: the references loadImage hands out must survive later insertions.
-    struct LoaderCaches
+    struct LoaderCaches : ImageCache
     {
         std::map<juce::String, juce::Image> decoded;
         std::list<SizedCopy> sized;
@@ -51,6 +44,24 @@ namespace
         {
             sizedBytes -= sized.front().bytes;
             sized.pop_front();
+        }
+
+        int64_t bytes() const override { return sizedBytes; }
+
+        void forgetUsedBefore (uint32_t stamp) override
+        {
+            for (auto it = sized.begin(); it != sized.end();)
+            {
+                if (it->lastUse < stamp)
+                {
+                    sizedBytes -= it->bytes;
+                    it = sized.erase (it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
         }
     };
 
@@ -123,8 +134,13 @@ const juce::Image& loadImage (const char* name, int width, int height)
     const juce::String key (name);
 
     for (auto& copy : c.sized)
+    {
         if (copy.entry.width == width && copy.entry.height == height && copy.entry.name == key)
+        {
+            copy.lastUse = ImageCache::generation();
             return copy.entry.image;
+        }
+    }
 
     if (c.sized.size() >= (size_t) kMaxSizedCopies)
         c.evictOldest();
@@ -137,11 +153,11 @@ const juce::Image& loadImage (const char* name, int width, int height)
 
     // During a live resize every pixel size is new: the byte bound keeps such a run from
     // holding a gigabyte of stale backdrops. The newest copy always stays.
-    const auto bytes = pixelBytes (image);
+    const auto bytes = imageBytes (image);
     while (! c.sized.empty() && c.sizedBytes + bytes > kMaxSizedCopyBytes)
         c.evictOldest();
 
-    c.sized.push_back ({ { key, width, height, image }, bytes });
+    c.sized.push_back ({ { key, width, height, image }, bytes, ImageCache::generation() });
     c.sizedBytes += bytes;
     return c.sized.back().entry.image;
 }

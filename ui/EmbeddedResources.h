@@ -5,7 +5,8 @@
     loadImage keeps every decoded image for the life of the module (failures too, so a missing
     or broken resource is looked up once) and the most recent sized copies, first in first out:
     at most kMaxSizedCopies of them, and at most kMaxSizedCopyBytes of pixels in all, though the
-    newest copy is always kept whatever its size.
+    newest copy is always kept whatever its size; a sweep (ui/ImageCaches.h) forgets the copies
+    its paint did not ask for.
 
     Threads: message thread only; nothing here is locked.
 */

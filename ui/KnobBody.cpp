@@ -1,6 +1,7 @@
 #include "ui/KnobBody.h"
 
 #include "ui/EmbeddedResources.h"
+#include "ui/ImageCaches.h"
 #include "ui/KnobLayerCache.h"
 #include "ui/Theme.h"
 
@@ -11,9 +12,35 @@ namespace qm
 {
 namespace
 {
-std::map<int, juce::Image>& bodyCache()
+// Body pictures by pixel size, with the generation each was last handed out in.
+struct BodyCache : ImageCache
 {
-    static std::map<int, juce::Image> cache;
+    struct Body
+    {
+        juce::Image image;
+        uint32_t lastUse = 0;
+    };
+
+    std::map<int, Body> sizes;
+
+    int64_t bytes() const override
+    {
+        int64_t total = 0;
+        for (const auto& [size, body] : sizes)
+            total += imageBytes (body.image);
+        return total;
+    }
+
+    void forgetUsedBefore (uint32_t stamp) override
+    {
+        for (auto it = sizes.begin(); it != sizes.end();)
+            it = it->second.lastUse < stamp ? sizes.erase (it) : std::next (it);
+    }
+};
+
+BodyCache& bodyCache()
+{
+    static BodyCache cache;
     return cache;
 }
 
@@ -58,10 +85,13 @@ juce::ColourGradient linear (juce::Colour from, juce::Point<float> a, juce::Colo
 const juce::Image& knobBodyImage (int size)
 {
     const int n = juce::jlimit (8, 1024, size);
-    auto& cache = bodyCache();
+    auto& cache = bodyCache().sizes;
 
     if (auto found = cache.find (n); found != cache.end())
-        return found->second;
+    {
+        found->second.lastUse = ImageCache::generation();
+        return found->second.image;
+    }
 
     if ((int) cache.size() > kMaxBodySizes)
         cache.clear();
@@ -84,12 +114,12 @@ const juce::Image& knobBodyImage (int size)
         result = renderKnobBody (n);
     }
 
-    return cache.emplace (n, std::move (result)).first->second;
+    return cache.emplace (n, BodyCache::Body { std::move (result), ImageCache::generation() }).first->second.image;
 }
 
 int knobBodyCacheSize()
 {
-    return (int) bodyCache().size();
+    return (int) bodyCache().sizes.size();
 }
 
 juce::Image renderKnobBody (int size)

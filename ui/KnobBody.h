@@ -7,7 +7,7 @@
     The body picture is never decoded or resampled during ordinary painting: each pixel size is
     prepared once (successive halvings from the nearest picture, then one high-quality
     resample) and kept until more than kMaxBodySizes sizes have been asked for, when the cache
-    forgets them all at once.
+    forgets them all at once, or until a sweep finds it unused (ui/ImageCaches.h).
 
     Threads: message thread only; the caches are not locked.
 */

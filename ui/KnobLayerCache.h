@@ -11,10 +11,12 @@
     It is keyed by that pixel size, the dial unit d (minimum stroke widths are in logical
     pixels, so they follow d, not only the pixel size) and the caller's tag for anything else
     the picture depends on. The cache forgets every layer at once when it would grow past its
-    limit.
+    limit, and the layers of sizes no longer shown at each sweep (ui/ImageCaches.h).
 
     Threads: message thread only; not locked.
 */
+
+#include "ui/ImageCaches.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -25,7 +27,7 @@
 namespace qm
 {
 
-class KnobLayerCache
+class KnobLayerCache : public ImageCache
 {
 public:
     KnobLayerCache (float marginUnitsIn, int maxLayersIn) : marginUnits (marginUnitsIn), maxLayers (maxLayersIn) {}
@@ -47,7 +49,10 @@ public:
         if (found == layers.end())
         {
             if ((int) layers.size() >= maxLayers)
+            {
                 layers.clear();
+                heldBytes = 0;
+            }
 
             const int pixels = dialPixels + 2 * margin;
             juce::Image layer (juce::Image::ARGB, pixels, pixels, true);
@@ -56,24 +61,51 @@ public:
                 lg.addTransform (juce::AffineTransform::scale (pixelsPerUnit).translated ((float) margin, (float) margin));
                 paint (lg, juce::Point<float> (30.0f * d, 30.0f * d), d);
             }
-            found = layers.emplace (key, std::move (layer)).first;
+            heldBytes += imageBytes (layer);
+            found = layers.emplace (key, Layer { std::move (layer), 0 }).first;
         }
 
-        const float extent = (float) found->second.getWidth() / pixelsPerUnit;
+        found->second.lastUse = generation();
+        const auto& image = found->second.image;
+        const float extent = (float) image.getWidth() / pixelsPerUnit;
         const float offset = 30.0f * d + (float) margin / pixelsPerUnit;
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.setOpacity (1.0f);
-        g.drawImage (found->second, { centre.x - offset, centre.y - offset, extent, extent }, juce::RectanglePlacement::stretchToFit);
+        g.drawImage (image, { centre.x - offset, centre.y - offset, extent, extent }, juce::RectanglePlacement::stretchToFit);
     }
 
     int size() const noexcept { return (int) layers.size(); }
+    int64_t bytes() const override { return heldBytes; }
+
+    void forgetUsedBefore (uint32_t stamp) override
+    {
+        for (auto it = layers.begin(); it != layers.end();)
+        {
+            if (it->second.lastUse < stamp)
+            {
+                heldBytes -= imageBytes (it->second.image);
+                it = layers.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
 
 private:
     using Key = std::tuple<int, int, juce::int64>;
 
+    struct Layer
+    {
+        juce::Image image;
+        uint32_t lastUse = 0;
+    };
+
     const float marginUnits;
     const int maxLayers;
-    std::map<Key, juce::Image> layers;
+    std::map<Key, Layer> layers;
+    int64_t heldBytes = 0;
 };
 
 } // namespace qm
