@@ -1,40 +1,20 @@
 #pragma once
 
-#include "processor/FactoryPresets.h"
-#include "processor/ProductParameters.h"
-#include "processor/state/BaseProcessor.h"
 #include "processor/state/StateSnapshot.h"
+#include "support/TestProcessor.h"
 
 #include <cstdint>
 
 namespace halcyra_fuzz
 {
 
-// The processor base with the product's parameters and programs and a deterministic extra
-// state, so a run depends on its input alone (no sources start loading).
-class FuzzProcessor : public lumora::BaseProcessor
-{
-public:
-    FuzzProcessor()
-        : lumora::BaseProcessor (sampler_halcyra::makeLayout(), "fuzz", 0xFF000000u,
-                                 sampler_halcyra::makeFactoryPresets(), 1.0)
-    {
-    }
-
-    void prepareToPlay (double, int) override {}
-    void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    void saveExtraState (juce::ValueTree& extra) override { extra.setProperty ("source", source, nullptr); }
-    void loadExtraState (const juce::ValueTree& extra) override { source = extra.getProperty ("source", "none").toString(); }
-
-    juce::String source { "none" };
-};
-
-// One processor for the whole run, under JUCE's message manager on the fuzzing thread.
-// Deliberately never destroyed: libFuzzer exits from inside its loop.
-inline FuzzProcessor& processor()
+// One processor for the whole run, under JUCE's message manager on the fuzzing thread: the tests'
+// processor, so a run depends on its input alone (no sources start loading). Deliberately never
+// destroyed: libFuzzer exits from inside its loop.
+inline halcyra_test::TestProcessor& processor()
 {
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    static auto* p = new FuzzProcessor();
+    static auto* p = new halcyra_test::TestProcessor();
     juce::ignoreUnused (juce);
     return *p;
 }
@@ -60,7 +40,7 @@ inline void drainMessages()
 }
 
 // Whatever was loaded must save and load back to the same sound.
-inline void checkRoundTrip (FuzzProcessor& p)
+inline void checkRoundTrip (lumora::BaseProcessor& p)
 {
     const auto loaded = p.makeStateSnapshot();
     juce::MemoryBlock saved;

@@ -4,7 +4,7 @@
 
 namespace
 {
-using halcyra_test::CountingProcessor;
+using halcyra_test::TestProcessor;
 using halcyra_test::indexOf;
 using halcyra_test::parameter;
 
@@ -32,7 +32,7 @@ struct BaseProcessorTest : ::testing::Test
     float raw (const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    CountingProcessor p;
+    TestProcessor p { std::vector<lumora::FactoryPreset>() }; // "Init" is its only program
     juce::AudioBuffer<float> last;
 };
 
@@ -141,7 +141,7 @@ TEST_F (BaseProcessorTest, OneChannelBufferIsClearedAndNotRendered)
 
 TEST_F (BaseProcessorTest, RenderRunsWithDenormalsFlushed)
 {
-    struct Probe : CountingProcessor
+    struct Probe : TestProcessor
     {
         void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
         {

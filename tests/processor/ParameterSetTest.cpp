@@ -130,7 +130,7 @@ std::vector<ExpectedParameter> expectedParameters()
 
 TEST (ProductParameters, EveryParameterAsDocumented)
 {
-    halcyra_test::CountingProcessor p;
+    halcyra_test::TestProcessor p;
     const auto& parameters = p.getParameters();
     const auto expected = expectedParameters();
     ASSERT_EQ (expected.size(), 93u);
@@ -186,7 +186,7 @@ TEST (ProductParameters, EveryParameterAsDocumented)
 
 TEST (ProductParameters, IntegerTexts)
 {
-    halcyra_test::CountingProcessor p;
+    halcyra_test::TestProcessor p;
     auto& root = halcyra_test::parameter (p, "root");
     auto& seed = halcyra_test::parameter (p, "seed");
 

@@ -13,7 +13,7 @@ struct PresetsTest : ::testing::Test
 {
     TempHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    HookedProcessor p;
+    TestProcessor p;
 
     juce::File root() const { return lumora::getUserPresetFolder(); }
 

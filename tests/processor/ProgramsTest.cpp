@@ -47,7 +47,7 @@ TEST_F (ProgramsTest, TableRowsExpandToHeadPairsThenFurtherValuesWithTheirSource
 // its default, vary depths are cleared, the name and index follow and the product hook runs.
 TEST_F (ProgramsTest, EveryProgramSetsItsValuesAndDefaultsTheRest)
 {
-    HookedProcessor p;
+    TestProcessor p;
     for (int program = 0; program < p.getNumPrograms(); ++program)
     {
         SCOPED_TRACE (program);
@@ -138,7 +138,7 @@ std::map<juce::String, float> documentedValues (const DocumentedPreset& preset)
 // the documented value (a switch at 0 or 1, a choice on its own value), the rest at defaults.
 TEST_F (ProgramsTest, EveryFactoryPresetHasItsDocumentedValues)
 {
-    HookedProcessor p;
+    TestProcessor p;
     ASSERT_EQ (p.getNumPrograms(), 13);
     for (int program = 1; program <= 12; ++program)
     {
@@ -165,7 +165,7 @@ TEST_F (ProgramsTest, EveryFactoryPresetHasItsDocumentedValues)
 
 TEST_F (ProgramsTest, NamedPresetsSoundAsDescribed)
 {
-    HookedProcessor p;
+    TestProcessor p;
     p.setCurrentProgram (2); // Worn Cassette
     EXPECT_FLOAT_EQ (plain (p, "h2rev"), 1.0f);
     EXPECT_FLOAT_EQ (plain (p, "h3pitch"), -12.0f);
@@ -187,7 +187,7 @@ TEST_F (ProgramsTest, NamedPresetsSoundAsDescribed)
 
 TEST_F (ProgramsTest, OutOfRangeIndexChangesNothingAndAChangeIsOneUndoStep)
 {
-    HookedProcessor p;
+    TestProcessor p;
     setPlain (p, "drift", 70.0f);
     p.setCurrentProgram (-1);
     p.setCurrentProgram (p.getNumPrograms());
@@ -205,7 +205,7 @@ TEST_F (ProgramsTest, OutOfRangeIndexChangesNothingAndAChangeIsOneUndoStep)
 
 TEST_F (ProgramsTest, AProgramListingAnIdTwiceKeepsTheSecondValue)
 {
-    HookedProcessor p ({ { "Twice", { { "drift", 10.0f }, { "drift", 90.0f } } } });
+    TestProcessor p ({ { "Twice", { { "drift", 10.0f }, { "drift", 90.0f } } } });
     p.setCurrentProgram (1);
     EXPECT_FLOAT_EQ (plain (p, "drift"), 90.0f);
 }

@@ -140,7 +140,7 @@ TEST_F (SampleFiles, CraftedHeaderClaimsAnOverlongLength)
 TEST_F (SampleFiles, EveryFixtureEndsPlayingOrMissing)
 {
     writeFixtures();
-    halcyra_test::CountingProcessor processor;
+    halcyra_test::TestProcessor processor;
     SourcePicker picker (processor);
     const auto fallback = renderBuiltinSource (0);
 

@@ -18,7 +18,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI juce;
     halcyra_test::TempHome home;
     juce::WavAudioFormat wav;
-    halcyra_test::CountingProcessor processor;
+    halcyra_test::TestProcessor processor;
 
     // A WAV file in the library folder (sub is a folder below it, or empty).
     juce::String libraryFile (const juce::String& sub, const juce::String& name, int frames = 1000)

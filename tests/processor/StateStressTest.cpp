@@ -12,7 +12,7 @@ using namespace halcyra_test;
 TEST (StressState, HostThreadSavesAndLoadsWhileMessageThreadEdits)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    HookedProcessor p;
+    TestProcessor p;
     std::atomic<bool> stop { false };
     std::atomic<int> loads { 0 };
 

@@ -8,7 +8,7 @@ using namespace halcyra_test;
 struct StateTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    HookedProcessor p;
+    TestProcessor p;
 
     juce::MemoryBlock save()
     {
@@ -31,7 +31,7 @@ TEST_F (StateTest, SavedStateRestoresEverythingIntoAFreshInstance)
     const auto blob = save();
     const auto before = p.makeStateSnapshot();
 
-    HookedProcessor fresh;
+    TestProcessor fresh;
     load (fresh, blob);
 
     EXPECT_TRUE (lumora::statesEquivalent (before, fresh.makeStateSnapshot()));
@@ -117,7 +117,7 @@ TEST_F (StateTest, LoadResetsUndoHistoryOnlyWhenThePostedCallRuns)
 // sees a use of freed memory here.
 TEST_F (StateTest, AfterDestructionPostedFollowUpDoesNothing)
 {
-    auto other = std::make_unique<HookedProcessor>();
+    auto other = std::make_unique<TestProcessor>();
     load (*other, save());
     other.reset();
     pump(); // would touch freed memory without the weak reference
@@ -185,14 +185,14 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
         const char* name;
         juce::MemoryBlock blob;
         bool ignored;
-        std::function<void (HookedProcessor&)> check;
+        std::function<void (TestProcessor&)> check;
     };
 
     const auto wellFormed = params (R"(<PARAM id="drift" value="12"/>)");
     juce::MemoryBlock truncated = blobOf (wellFormed);
     truncated.setSize (truncated.getSize() / 2);
 
-    auto driftIs = [] (float v) { return [v] (HookedProcessor& q) { EXPECT_FLOAT_EQ (plain (q, "drift"), v); }; };
+    auto driftIs = [] (float v) { return [v] (TestProcessor& q) { EXPECT_FLOAT_EQ (plain (q, "drift"), v); }; };
 
     const std::vector<Case> cases {
         { "empty", {}, true, {} },
@@ -213,14 +213,14 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
         { "references naming no character", blobOf (params (R"(<PARAM id="drift" value="&#xD800;&#0;&#1114112;&#x;"/>)")), true, {} },
         { "sound references load",
           blobOf (params (R"(<PARAM id="drift" value="&#49;&#x32;"/>)", R"( presetName="a&#10;b")")), false,
-          [] (HookedProcessor& q)
+          [] (TestProcessor& q)
           {
               EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
               EXPECT_EQ (q.getPresetName(), "a\nb");
           } },
         { "duplicate ids: first wins",
           blobOf (params (R"(<PARAM id="drift" value="12"/><PARAM id="drift" value="77"/>)")), false,
-          [] (HookedProcessor& q)
+          [] (TestProcessor& q)
           {
               EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
               int n = 0;
@@ -230,7 +230,7 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
           } },
         { "duplicate EXTRA and VARY: first wins",
           blobOf (params (R"(<EXTRA source="a"/><VARY wow="0.2"/><EXTRA source="b"/><VARY wow="0.4"/>)")), false,
-          [] (HookedProcessor& q)
+          [] (TestProcessor& q)
           {
               EXPECT_EQ (q.source, "a");
               EXPECT_FLOAT_EQ (q.vary.getDepth (indexOf (q, "wow")), 0.2f);
@@ -245,32 +245,32 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
         { "repeated attributes and ids: first wins, and saves as it plays",
           blobOf (params (R"(<PARAM id="drift" value="12" value="77"/><EXTRA source="a" source="b"/><X id="" value="" value="4"/>)"
                           R"(<Y id="other"/><Y id="other" value="3"/>)")), false,
-          [] (HookedProcessor& q)
+          [] (TestProcessor& q)
           {
               EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
               EXPECT_EQ (q.source, "a");
               const auto loaded = q.makeStateSnapshot();
               juce::MemoryBlock saved;
               q.getStateInformation (saved);
-              HookedProcessor fresh;
+              TestProcessor fresh;
               load (fresh, saved);
               EXPECT_TRUE (lumora::statesEquivalent (loaded, fresh.makeStateSnapshot()));
           } },
         // A state from a later version keeps what this one does not know through a save.
         { "unknown ids kept", blobOf (params (R"(<PARAM id="later" value="3"/><PARAM id="drift" value="12"/>)")), false,
-          [] (HookedProcessor& q)
+          [] (TestProcessor& q)
           {
               EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
               juce::MemoryBlock saved;
               q.getStateInformation (saved);
               const auto tree = juce::ValueTree::fromXml (*lumora::readStateBinary (saved.getData(), (int) saved.getSize()));
-              const auto later = tree.getChildWithProperty ("id", "later");
-              EXPECT_TRUE (later.hasType ("PARAM"));
-              EXPECT_DOUBLE_EQ ((double) later.getProperty ("value"), 3.0);
-              EXPECT_TRUE (q.makeStateSnapshot().getChildWithProperty ("id", "later").isValid());
+              const auto later = tree.getChildWithProperty (lumora::kIdKey, "later");
+              EXPECT_TRUE (later.hasType (lumora::kParameterTag));
+              EXPECT_DOUBLE_EQ ((double) later.getProperty (lumora::kValueKey), 3.0);
+              EXPECT_TRUE (q.makeStateSnapshot().getChildWithProperty (lumora::kIdKey, "later").isValid());
           } },
         { "values out of range", blobOf (params (R"(<PARAM id="drift" value="1000"/><PARAM id="h1tone" value="-5"/><PARAM id="mode" value="9"/>)")), false,
-          [] (HookedProcessor& q)
+          [] (TestProcessor& q)
           {
               EXPECT_FLOAT_EQ (plain (q, "drift"), 100.0f);
               EXPECT_FLOAT_EQ (plain (q, "h1tone"), 400.0f);
@@ -280,7 +280,7 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
         { "non-finite values read as defaults",
           blobOf (params (R"(<PARAM id="drift" value="nan"/><PARAM id="wow" value="inf"/><PARAM id="blend" value="1e999"/><VARY space="nan"/>)",
                           R"( randomAmount="nan")")), false,
-          [] (HookedProcessor& q)
+          [] (TestProcessor& q)
           {
               EXPECT_FLOAT_EQ (plain (q, "drift"), defaultPlain (q, "drift"));
               EXPECT_FLOAT_EQ (plain (q, "wow"), defaultPlain (q, "wow"));
@@ -289,24 +289,24 @@ TEST_F (StateTest, MalformedBlobsLeaveASaneState)
               EXPECT_FLOAT_EQ (q.getRandomAmount(), 0.3f);
           } },
         { "random amount out of range", blobOf (params ({}, R"( randomAmount="7")")), false,
-          [] (HookedProcessor& q) { EXPECT_FLOAT_EQ (q.getRandomAmount(), 1.0f); } },
+          [] (TestProcessor& q) { EXPECT_FLOAT_EQ (q.getRandomAmount(), 1.0f); } },
         { "preset past the programs", blobOf (params (R"(<PARAM id="drift" value="12"/>)", R"( preset="50" presetName="Mine")")), false,
-          [] (HookedProcessor& q)
+          [] (TestProcessor& q)
           {
               EXPECT_EQ (q.getCurrentProgram(), 0);
               EXPECT_EQ (q.getPresetName(), "Mine");
               EXPECT_FLOAT_EQ (plain (q, "drift"), 12.0f);
           } },
         { "negative preset", blobOf (params ({}, R"( preset="-3")")), false,
-          [] (HookedProcessor& q) { EXPECT_EQ (q.getCurrentProgram(), 0); } },
+          [] (TestProcessor& q) { EXPECT_EQ (q.getCurrentProgram(), 0); } },
         { "numeric nonsense preset", blobOf (params ({}, R"( preset="99999999999999999999")")), false,
-          [] (HookedProcessor& q) { EXPECT_EQ (q.getCurrentProgram(), 0); } },
+          [] (TestProcessor& q) { EXPECT_EQ (q.getCurrentProgram(), 0); } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        HookedProcessor q;
+        TestProcessor q;
         q.setCurrentProgram (2);
         setPlain (q, "drift", 33.0f);
         const auto before = q.makeStateSnapshot();

@@ -18,47 +18,6 @@
 namespace halcyra_test
 {
 
-// A base processor over the product's parameters and programs whose hooks record their calls
-// and keep a "source" in "EXTRA", as the product does.
-class HookedProcessor : public lumora::BaseProcessor
-{
-public:
-    explicit HookedProcessor (std::vector<lumora::FactoryPreset> presets = sampler_halcyra::makeFactoryPresets())
-        : lumora::BaseProcessor (sampler_halcyra::makeLayout(), "tagline", 0xFF00FF00u, std::move (presets), 5.0)
-    {
-        addRandomExclusions ({ "volume", "tune", "seed", "key", "mode", "root" });
-    }
-
-    void prepareToPlay (double, int) override {}
-    void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-
-    // The hooks run on whichever thread saves or loads, as the product's do: they lock.
-    void saveExtraState (juce::ValueTree& extra) override
-    {
-        const juce::ScopedLock lock (sourceLock);
-        extra.setProperty ("source", source, nullptr);
-    }
-    void loadExtraState (const juce::ValueTree& extra) override
-    {
-        const juce::ScopedLock lock (sourceLock);
-        ++extraLoads;
-        source = extra.getProperty ("source", "none").toString();
-    }
-    void pickRandomSource (int slot, juce::Random& r) override
-    {
-        const juce::ScopedLock lock (sourceLock);
-        lastDiceSlot = slot;
-        source = "builtin:" + juce::String (r.nextInt (8));
-    }
-    void applyProgramExtras (int programIndex) override { programExtras.add (programIndex); }
-
-    juce::CriticalSection sourceLock;
-    juce::String source { "none" };
-    std::atomic<int> extraLoads { 0 };
-    int lastDiceSlot = -1;
-    juce::Array<int> programExtras;
-};
-
 inline void pump (int ms = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);

@@ -1,28 +1,13 @@
 #pragma once
 
-#include "processor/ProductParameters.h"
 #include "processor/state/BaseProcessor.h"
 #include "StubProcessor.h"
+#include "support/TestProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace halcyra_test
 {
-
-// A base processor over the product's parameters whose render hook only counts its calls.
-class CountingProcessor : public lumora::BaseProcessor
-{
-public:
-    CountingProcessor()
-        : lumora::BaseProcessor (sampler_halcyra::makeLayout(), "tagline", 0xFF00FF00u, {}, 5.0)
-    {
-    }
-
-    void prepareToPlay (double, int) override {}
-    void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override { ++renders; }
-
-    int renders = 0;
-};
 
 // The least processor that owns a parameter tree over a given layout.
 struct LayoutHolder : StubProcessor

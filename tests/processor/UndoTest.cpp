@@ -10,7 +10,7 @@ using namespace halcyra_test;
 struct UndoTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    HookedProcessor p;
+    TestProcessor p;
 
     // One recorded step that sets drift.
     void step (float drift)
@@ -203,7 +203,7 @@ TEST_F (UndoTest, SourceDiceIsOneUndoableStep)
 TEST (RandomizeParameter, FollowsTheRulePerKind)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    HookedProcessor p;
+    TestProcessor p;
     juce::Random random (42);
 
     auto& mode = parameter (p, "mode");

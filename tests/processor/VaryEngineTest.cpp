@@ -5,12 +5,12 @@
 
 namespace
 {
-using halcyra_test::CountingProcessor;
+using halcyra_test::TestProcessor;
 using halcyra_test::indexOf;
 
 TEST (VaryEngine, BindsOnlyContinuousAndIntegerParameters)
 {
-    CountingProcessor p;
+    TestProcessor p;
     EXPECT_EQ (p.vary.indexOfParameter ("mode"), -1);
     EXPECT_EQ (p.vary.indexOfParameter ("h1on"), -1);
     EXPECT_EQ (p.vary.indexOfParameter ("nothing"), -1);
@@ -22,7 +22,7 @@ TEST (VaryEngine, BindsOnlyContinuousAndIntegerParameters)
 
 TEST (VaryEngine, DrawStepsTheGeneratorOnlyForIndicesWithDepth)
 {
-    CountingProcessor p;
+    TestProcessor p;
     const int a = indexOf (p, "drift"), b = indexOf (p, "wow");
     p.vary.setDepth (a, 0.2f);
     p.vary.setDepth (b, 0.3f);
@@ -46,7 +46,7 @@ TEST (VaryEngine, DrawStepsTheGeneratorOnlyForIndicesWithDepth)
 
 TEST (VaryEngine, ApplyMovesClampsAndRounds)
 {
-    CountingProcessor p;
+    TestProcessor p;
     const int drift = indexOf (p, "drift"), root = indexOf (p, "root");
     float draw[qm::vary::kMaxParameters] {};
 
@@ -71,7 +71,7 @@ TEST (VaryEngine, ApplyMovesClampsAndRounds)
 
 TEST (VaryEngine, DepthSetterClampsAndCounts)
 {
-    CountingProcessor p;
+    TestProcessor p;
     const int drift = indexOf (p, "drift");
     p.vary.setDepth (drift, 0.9f);
     EXPECT_FLOAT_EQ (p.vary.getDepth (drift), 0.5f);
@@ -85,7 +85,7 @@ TEST (VaryEngine, DepthSetterClampsAndCounts)
 
 TEST (VaryEngine, WriteAndReadRoundTrip)
 {
-    CountingProcessor p;
+    TestProcessor p;
     juce::ValueTree state (lumora::kStateTag);
 
     p.vary.write (state);
@@ -101,7 +101,7 @@ TEST (VaryEngine, WriteAndReadRoundTrip)
     EXPECT_DOUBLE_EQ ((double) written["wow"], 0.25);
     EXPECT_EQ ((int) written["qm_rate"], 4);
 
-    CountingProcessor q;
+    TestProcessor q;
     juce::ValueTree odd (lumora::kVaryTag);
     odd.setProperty ("wow", 0.25, nullptr);
     odd.setProperty ("drift", 3.0, nullptr);
