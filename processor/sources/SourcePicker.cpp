@@ -136,12 +136,6 @@ void SourcePicker::rescan()
     lastScanMs = juce::Time::getMillisecondCounter();
 }
 
-void SourcePicker::setLibraryFolder (const juce::File& folder)
-{
-    library.folder = folder;
-    library.scan();
-}
-
 void SourcePicker::browse()
 {
     const auto start = library.folder.isDirectory()

@@ -70,8 +70,6 @@ public:
     std::weak_ptr<bool> getAliveFlag() const { return alive; }
     SampleStore& getStore() noexcept { return store; }
     const SampleLibrary& getLibrary() const noexcept { return library; }
-    // Points the library elsewhere (tests); rescans.
-    void setLibraryFolder (const juce::File& folder);
 
 private:
     void apply (const juce::String& id);

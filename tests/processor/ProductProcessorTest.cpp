@@ -1,7 +1,8 @@
 #include "processor/SamplerHalcyraProcessor.h"
 #include "processor/sources/BuiltinSources.h"
-#include "TestProcessors.h"
 #include "processor/state/StateTags.h"
+#include "TempHome.h"
+#include "TestProcessors.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ struct ProductProcessorTest : ::testing::Test
 
     void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+    halcyra_test::TempHome home; // an empty sample library: only the built-in sources to choose from
     juce::ScopedJuceInitialiser_GUI juce;
     SamplerHalcyraProcessor p;
 };
@@ -236,7 +238,7 @@ TEST_F (ProductProcessorTest, StateLoadedOnAnotherThreadPostsTheSourceChange)
         juce::MemoryBlock saved;
         p.getStateInformation (saved);
         auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        return xml->getChildByName ("EXTRA")->getStringAttribute ("source");
+        return xml->getChildByName (lumora::kExtraTag)->getStringAttribute (SamplerHalcyraProcessor::kSourceKey);
     };
     EXPECT_EQ (savedSource(), "builtin:3");
 
@@ -275,7 +277,6 @@ TEST_F (ProductProcessorTest, ProgramsSelectTheirSourceAndClearTheTape)
 
 TEST_F (ProductProcessorTest, RandomSourceAvoidsTheCurrentOne)
 {
-    p.sourcePicker.setLibraryFolder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-library"));
     for (int i = 0; i < 20; ++i)
     {
         const auto before = p.sourcePicker.getCurrentId();
