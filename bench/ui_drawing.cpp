@@ -3,6 +3,7 @@
 // (what each step of a live resize pays), and one frame of painters at twice the pixel density.
 //   build/bench/bench_ui_drawing
 
+#include "ui/CacheProbes.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/Fonts.h"
 #include "ui/Painters.h"

@@ -1,4 +1,5 @@
 #include "ui/EmbeddedResources.h"
+#include "ui/CacheProbes.h"
 
 #include "ui/ImageCaches.h"
 

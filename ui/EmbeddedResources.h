@@ -59,18 +59,4 @@ const juce::Image& loadImage (const char* name, int width, int height);
 */
 juce::Rectangle<int> imageCropArea (int srcWidth, int srcHeight, int width, int height);
 
-// What the loader holds, for tests and benchmarks.
-struct ImageLoaderStats
-{
-    int decodes = 0;          // decode attempts since the caches were last cleared
-    int copiesMade = 0;       // sized copies made since then
-    int sizedCopies = 0;      // sized copies held now
-    int64_t sizedCopyBytes = 0;
-};
-
-ImageLoaderStats imageLoaderStats();
-
-// Tests only: forgets both caches (every reference loadImage handed out dies).
-void clearImageLoaderCaches();
-
 } // namespace qm

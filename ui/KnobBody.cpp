@@ -1,5 +1,6 @@
 #include "ui/KnobBody.h"
 
+#include "ui/CacheProbes.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/ImageCaches.h"
 #include "ui/KnobLayerCache.h"

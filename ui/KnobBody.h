@@ -29,9 +29,6 @@ const juce::Image& knobBodyImage (int size);
 // of the image, like the pictures.
 juce::Image renderKnobBody (int size);
 
-// How many sizes the body cache holds, for tests.
-int knobBodyCacheSize();
-
 inline constexpr int kMaxBodySizes = 48;
 
 } // namespace qm

@@ -1,3 +1,4 @@
+#include "ui/CacheProbes.h"
 #include "ui/EmbeddedResources.h"
 
 #include "ui/UiTestHelpers.h"

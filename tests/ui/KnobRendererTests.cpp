@@ -5,6 +5,7 @@
 #include "KnobProbe.h"
 #include "UiTestHelpers.h"
 
+#include "ui/CacheProbes.h"
 #include "ui/ComponentProperties.h"
 #include "ui/KnobBody.h"
 #include "ui/KnobMetrics.h"
