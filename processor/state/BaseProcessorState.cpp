@@ -254,6 +254,9 @@ void BaseProcessor::setCurrentProgram (int index)
         return;
 
     performUndoable ([this, index] { changeProgram (index); });
+    // Also when the host chose the program itself: the parameter refresh this asks for is how
+    // it learns the new values. With no editor open, JUCE's wrapper sends it from the plug-in's
+    // own message thread, not the host's UI thread; nothing on this side can change that.
     updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 

@@ -3,6 +3,10 @@
 // reports each failure through its logger, from whichever thread it fires on. JUCE's own checks
 // (files named juce_*) are printed with the test's name but do not fail it: some are expected
 // where a test drives JUCE outside a running message loop or feeds its host a broken bundle.
+// The host's restartComponent check (juce_VST3PluginFormat.cpp) fires whenever the host chooses
+// a program with no editor open: the plug-in must then ask for a parameter refresh, and JUCE's
+// wrapper sends it from the plug-in's own message thread, as it has no other until an editor
+// attaches the host's run loop.
 
 #include <juce_core/juce_core.h>
 
