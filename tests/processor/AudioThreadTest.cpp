@@ -1,5 +1,5 @@
 #include "processor/SamplerHalcyraProcessor.h"
-#include "TestProcessors.h"
+#include "ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "processor/ProductParameters.h"
 #include "processor/state/ParameterHelpers.h"
-#include "TestProcessors.h"
+#include "ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "processor/sources/BuiltinSources.h"
 #include "processor/state/StateTags.h"
 #include "TempHome.h"
-#include "TestProcessors.h"
+#include "ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
 

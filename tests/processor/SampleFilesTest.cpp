@@ -1,5 +1,5 @@
 #include "SampleTestHelpers.h"
-#include "TestProcessors.h"
+#include "ParameterTestSupport.h"
 
 #include "processor/engine/HeadEngine.h"
 #include "processor/sources/BuiltinSources.h"

@@ -5,7 +5,7 @@
 #include "processor/state/OutsideXml.h"
 #include "processor/state/StateSnapshot.h"
 #include "TempHome.h"
-#include "TestProcessors.h"
+#include "ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TestProcessors.h"
+#include "ParameterTestSupport.h"
 #include "processor/state/StateTags.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// Parameter lookups for the processor tests, and a holder for a parameter layout of their own.
+
 namespace halcyra_test
 {
 
@@ -20,6 +22,7 @@ struct LayoutHolder : StubProcessor
     juce::AudioProcessorValueTreeState tree;
 };
 
+// The parameter with that id; throws when there is none, so a test fails instead of crashing.
 inline juce::RangedAudioParameter& parameter (lumora::BaseProcessor& p, const juce::String& id)
 {
     auto* result = p.apvts.getParameter (id);
