@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 
 #include "editor/SamplerHalcyraEditor.h"
+#include "ui/CacheProbes.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/ImageCaches.h"
 
