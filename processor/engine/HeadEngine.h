@@ -85,7 +85,7 @@ public:
     float outputGain = 1.0f;
     float outputPeak = 0.0f;
     std::array<float, kPictureBins> memoryPicture {};
-    StretchScratch stretchScratch;   // working space of the voices' render, no state
+    StretchScratch stretchScratch {};   // working space of the voices' render, no state
     int pictureBin = 0;
     float pictureBinPeak = 0.0f;
 

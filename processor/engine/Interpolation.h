@@ -43,12 +43,14 @@ inline CubicPosition locateCubic (double position, int numFrames) noexcept
     return { b, (float) (a - b) };
 }
 
-// The Catmull-Rom polynomial through four neighbouring frames at fraction t.
-inline float cubicThrough (float y0, float y1, float y2, float y3, float t) noexcept
+// The Catmull-Rom polynomial through four neighbouring frames at fraction t; Value is float or
+// FloatLanes (four reads at once, each lane bit for bit the float form).
+template <typename Value>
+inline Value cubicThrough (Value y0, Value y1, Value y2, Value y3, Value t) noexcept
 {
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
+    const Value c1 = 0.5f * (y2 - y0);
+    const Value c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+    const Value c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
     return ((c3 * t + c2) * t + c1) * t + y1;
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <emmintrin.h>
+
+namespace sampler_halcyra
+{
+
+/*  Four floats side by side, worked on at once with SSE2 (every x86-64 has it). Each lane gets
+    exactly the IEEE operation its scalar form would (no fused multiply-add, no reordering), so a
+    loop written with lanes gives the same bits as the same loop written per lane. What the lanes
+    hold is up to the user: four heads, four samples, four taps. Audio thread; no state.
+*/
+struct FloatLanes
+{
+    __m128 v;
+
+    FloatLanes() noexcept = default;
+    FloatLanes (__m128 value) noexcept : v (value) {}
+    explicit FloatLanes (float all) noexcept : v (_mm_set1_ps (all)) {}
+    FloatLanes (float a, float b, float c, float d) noexcept : v (_mm_setr_ps (a, b, c, d)) {}
+
+    static FloatLanes load (const float* p) noexcept { return _mm_loadu_ps (p); }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    // Lanes where the mask is set take a, the others b.
+    static FloatLanes select (__m128 mask, FloatLanes a, FloatLanes b) noexcept
+    {
+        return _mm_or_ps (_mm_and_ps (mask, a.v), _mm_andnot_ps (mask, b.v));
+    }
+
+    friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept { return _mm_add_ps (a.v, b.v); }
+    friend FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept { return _mm_sub_ps (a.v, b.v); }
+    friend FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return _mm_mul_ps (a.v, b.v); }
+    friend FloatLanes operator* (float a, FloatLanes b) noexcept { return _mm_mul_ps (_mm_set1_ps (a), b.v); }
+    FloatLanes& operator+= (FloatLanes other) noexcept { v = _mm_add_ps (v, other.v); return *this; }
+
+    // Lane masks of a comparison, for select.
+    friend __m128 operator< (FloatLanes a, FloatLanes b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
+    friend __m128 operator== (FloatLanes a, FloatLanes b) noexcept { return _mm_cmpeq_ps (a.v, b.v); }
+};
+
+// One bit per lane of a mask, lane 0 lowest.
+inline int laneBits (__m128 mask) noexcept { return _mm_movemask_ps (mask); }
+
+// Four rows of four (a row each) turned into four columns: afterwards row k holds element k of each.
+inline void transpose (FloatLanes& r0, FloatLanes& r1, FloatLanes& r2, FloatLanes& r3) noexcept
+{
+    _MM_TRANSPOSE4_PS (r0.v, r1.v, r2.v, r3.v);
+}
+
+} // namespace sampler_halcyra
