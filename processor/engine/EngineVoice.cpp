@@ -119,7 +119,7 @@ void EngineVoice::render (float* outLeft, float* outRight, float* recordLeft, fl
 
         if (end > i)
         {
-            auto& scratch = engine->stretchScratch;
+            auto& scratch = *engine->stretchScratch;
             prepareStretch (b, i, end, scratch);
             for (int h = 0; h < kNumHeads; ++h)
                 renderHeadStretch (h, b, i, scratch);
@@ -219,7 +219,7 @@ void EngineVoice::renderSample (const VoiceBlock& b, int i) noexcept
 
             const float gain = slot.currentGain();
             withGrainRead (slot, b, [&] (const auto& read)
-                           { readGrain (slot, read, &head.rateMultiplier, &gain, 1, &sumLeft, &sumRight, engine->stretchScratch.rows); });
+                           { readGrain (slot, read, &head.rateMultiplier, &gain, 1, &sumLeft, &sumRight, engine->stretchScratch->rows); });
 
             if (k == currentSlot[(size_t) h] && slot.releaseStart < 0 && slot.age >= slot.length - slot.crossfade)
                 startGrain (h, 0);

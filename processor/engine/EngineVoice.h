@@ -1,7 +1,6 @@
 #pragma once
 
 #include "processor/engine/EngineHead.h"
-#include "processor/engine/GrainReads.h"
 #include "processor/engine/Settings.h"
 #include "processor/state/VaryEngine.h"
 
@@ -12,21 +11,8 @@ namespace sampler_halcyra
 {
 
 class HeadEngine;
+struct StretchScratch;
 struct VoiceBlock;
-
-// Per-head working rows of one stretch of samples, shared by the voices as they render in turn.
-struct StretchScratch
-{
-    static constexpr int kMaxSamples = 512;
-    float level[kNumHeads][kMaxSamples];
-    float sumLeft[kNumHeads][kMaxSamples];
-    float sumRight[kNumHeads][kMaxSamples];
-    float finalLevel[kNumHeads];
-    int audibleEnd[kNumHeads];
-    double rateMultiplier[kNumHeads][kMaxSamples];
-    float gain[kMaxSamples];
-    GrainReadRows<kMaxSamples> rows;
-};
 
 /*  One note of the engine: envelope, six heads and the grain chains they play.
     Audio thread only; reset also runs on the host's thread while no block is processed.

@@ -9,42 +9,157 @@
 namespace sampler_halcyra
 {
 
-// Levels and read-rate factors of every head first: they decide where a head falls silent.
-// The heads interleave so that their smoothing recursions overlap.
-void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+namespace
 {
-    const Settings& s = *b.settings;
-    float smoothed[kNumHeads];
-    for (int h = 0; h < kNumHeads; ++h)
-    {
-        smoothed[h] = heads[(size_t) h].smoothedLevel;
-        sc.audibleEnd[h] = to;
-    }
+/*  The voice's six heads in three float lanes, the way the stretch's levels and output work on
+    them: heads 0 to 3 of the left channel, heads 0 to 3 of the right, and heads 4 and 5 of the
+    left then of the right. Levels use the first and the third (heads 0 to 3, then 4, 5, 4, 5).
+*/
+constexpr int kHeadLaneLeft[kNumHeads] { 0, 1, 2, 3, 8, 9 };
+constexpr int kHeadLaneRight[kNumHeads] { 4, 5, 6, 7, 10, 11 };
 
-    for (int i = from; i < to; ++i)
+// One value per head in the level lanes: heads 0 to 3, then 4, 5, 4, 5.
+inline void headLevelLanes (const float (&value)[kNumHeads], FloatLanes& low, FloatLanes& high) noexcept
+{
+    low = FloatLanes (value[0], value[1], value[2], value[3]);
+    high = FloatLanes (value[4], value[5], value[4], value[5]);
+}
+
+// The heads' tone filters, both channels, in the three output lanes.
+struct HeadFilterLanes
+{
+    FloatLanes ic1[3], ic2[3], a1[3], a2[3], a3[3];
+    __m128 on[3];
+
+    void gather (const std::array<EngineHead, kNumHeads>& heads) noexcept
     {
-        const bool wowUpdate = b.isWowUpdate (i);
+        alignas (16) float values[5][12];
+        alignas (16) float onBits[12];
         for (int h = 0; h < kNumHeads; ++h)
         {
-            const float target = b.targetLevel[h];
-            smoothed[h] += (target - smoothed[h]) * b.smoothing;
-            if (sc.audibleEnd[h] < to)
-                continue;
-            if (smoothed[h] < kSilentLevel && target == 0.0f)
+            const EngineHead& head = heads[(size_t) h];
+            const StateVariableFilter* filters[2] { &head.filterLeft, &head.filterRight };
+            const int lanes[2] { kHeadLaneLeft[h], kHeadLaneRight[h] };
+            for (int c = 0; c < 2; ++c)
             {
-                sc.audibleEnd[h] = i;
-                continue;
+                values[0][lanes[c]] = filters[c]->ic1eq;
+                values[1][lanes[c]] = filters[c]->ic2eq;
+                values[2][lanes[c]] = filters[c]->a1;
+                values[3][lanes[c]] = filters[c]->a2;
+                values[4][lanes[c]] = filters[c]->a3;
+                onBits[lanes[c]] = head.filterOn ? -1.0f : 0.0f;
             }
-            sc.level[h][i] = smoothed[h];
-            EngineHead& head = heads[(size_t) h];
-            if (wowUpdate)
-                advanceHeadModulation (head, b, s.wow);
-            sc.rateMultiplier[h][i] = head.rateMultiplier;
+        }
+        for (int v = 0; v < 3; ++v)
+        {
+            ic1[v] = FloatLanes::load (values[0] + 4 * v);
+            ic2[v] = FloatLanes::load (values[1] + 4 * v);
+            a1[v] = FloatLanes::load (values[2] + 4 * v);
+            a2[v] = FloatLanes::load (values[3] + 4 * v);
+            a3[v] = FloatLanes::load (values[4] + 4 * v);
+            on[v] = _mm_cmplt_ps (_mm_load_ps (onBits + 4 * v), _mm_setzero_ps());
         }
     }
 
+    // Only the states go back: the heads' coefficients and switches are where gather found them.
+    void scatter (std::array<EngineHead, kNumHeads>& heads) const noexcept
+    {
+        alignas (16) float values[2][12];
+        for (int v = 0; v < 3; ++v)
+        {
+            ic1[v].store (values[0] + 4 * v);
+            ic2[v].store (values[1] + 4 * v);
+        }
+        for (int h = 0; h < kNumHeads; ++h)
+        {
+            EngineHead& head = heads[(size_t) h];
+            head.filterLeft.ic1eq = values[0][kHeadLaneLeft[h]];
+            head.filterLeft.ic2eq = values[1][kHeadLaneLeft[h]];
+            head.filterRight.ic1eq = values[0][kHeadLaneRight[h]];
+            head.filterRight.ic2eq = values[1][kHeadLaneRight[h]];
+        }
+    }
+
+    // StateVariableFilter's low-pass step in every lane; lanes outside audible keep their state,
+    // lanes whose filter is off pass their input.
+    FloatLanes process (int v, FloatLanes x, __m128 audible) noexcept
+    {
+        const FloatLanes t = x - ic2[v];
+        const FloatLanes band = a1[v] * ic1[v] + a2[v] * t;
+        const FloatLanes low = ic2[v] + a2[v] * ic1[v] + a3[v] * t;
+        const __m128 runs = _mm_and_ps (on[v], audible);
+        const FloatLanes nextIc1 = 2.0f * band - ic1[v];
+        const FloatLanes nextIc2 = 2.0f * low - ic2[v];
+        ic1[v] = FloatLanes::select (runs, nextIc1, ic1[v]);
+        ic2[v] = FloatLanes::select (runs, nextIc2, ic2[v]);
+        return FloatLanes::select (on[v], low, x);
+    }
+};
+} // namespace
+
+// Levels and read-rate factors of every head first: they decide where a head falls silent.
+// The heads' level smoothing runs in lanes; the modulation, every 16 samples, head by head.
+void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+{
+    const Settings& s = *b.settings;
+    float smoothedStart[kNumHeads];
     for (int h = 0; h < kNumHeads; ++h)
-        sc.finalLevel[h] = smoothed[h];
+    {
+        smoothedStart[h] = heads[(size_t) h].smoothedLevel;
+        sc.audibleEnd[h] = to;
+    }
+    FloatLanes smoothedLow, smoothedHigh, targetLow, targetHigh;
+    headLevelLanes (smoothedStart, smoothedLow, smoothedHigh);
+    headLevelLanes (b.targetLevel, targetLow, targetHigh);
+    const FloatLanes smoothing (b.smoothing), silent (kSilentLevel), zero (0.0f);
+    const int targetZero = (laneBits (targetLow == zero) & 15) | ((laneBits (targetHigh == zero) & 3) << 4);
+
+    int audible = (1 << kNumHeads) - 1;
+    int segmentStart[kNumHeads];
+    std::fill (segmentStart, segmentStart + kNumHeads, from);
+    auto fillRateMultiplier = [&] (int h, int end)
+    {
+        std::fill (sc.rateMultiplier[h] + segmentStart[h], sc.rateMultiplier[h] + end, heads[(size_t) h].rateMultiplier);
+        segmentStart[h] = end;
+    };
+
+    for (int i = from; i < to; ++i)
+    {
+        smoothedLow += (targetLow - smoothedLow) * smoothing;
+        smoothedHigh += (targetHigh - smoothedHigh) * smoothing;
+        smoothedLow.store (sc.level[i]);
+        smoothedHigh.store (sc.level[i] + 4);
+
+        const int quiet = (laneBits (smoothedLow < silent) & 15) | ((laneBits (smoothedHigh < silent) & 3) << 4);
+        if (const int falling = quiet & targetZero & audible)
+        {
+            for (int h = 0; h < kNumHeads; ++h)
+                if ((falling >> h) & 1)
+                {
+                    fillRateMultiplier (h, i);
+                    sc.audibleEnd[h] = i;
+                }
+            audible &= ~falling;
+        }
+
+        if (b.isWowUpdate (i))
+            for (int h = 0; h < kNumHeads; ++h)
+                if ((audible >> h) & 1)
+                {
+                    fillRateMultiplier (h, i);
+                    advanceHeadModulation (heads[(size_t) h], b, s.wow);
+                }
+    }
+
+    for (int h = 0; h < kNumHeads; ++h)
+        if ((audible >> h) & 1)
+            fillRateMultiplier (h, to);
+
+    alignas (16) float finalLanes[8];
+    smoothedLow.store (finalLanes);
+    smoothedHigh.store (finalLanes + 4);
+    for (int h = 0; h < kNumHeads; ++h)
+        sc.finalLevel[h] = finalLanes[h];
 }
 
 void EngineVoice::renderHeadStretch (int h, const VoiceBlock& b, int from, StretchScratch& sc) noexcept
@@ -81,46 +196,92 @@ void EngineVoice::renderHeadStretch (int h, const VoiceBlock& b, int from, Stret
     }
 }
 
-// Filters, pans and adds every head of the stretch, sample by sample so that the heads'
-// filter recursions overlap and each output sample still takes the heads in order.
+// Filters, pans and adds every head of the stretch, sample by sample, the heads in the output
+// lanes; each output sample still takes the heads in order.
 void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
 {
-    for (int i = from; i < to; ++i)
+    HeadFilterLanes filters;
+    filters.gather (heads);
+
+    const FloatLanes panLeftLow (b.panLeft[0], b.panLeft[1], b.panLeft[2], b.panLeft[3]);
+    const FloatLanes panRightLow (b.panRight[0], b.panRight[1], b.panRight[2], b.panRight[3]);
+    const FloatLanes panHigh (b.panLeft[4], b.panLeft[5], b.panRight[4], b.panRight[5]);
+    const __m128i audibleEndLow = _mm_setr_epi32 (sc.audibleEnd[0], sc.audibleEnd[1], sc.audibleEnd[2], sc.audibleEnd[3]);
+    const __m128i audibleEndHigh = _mm_setr_epi32 (sc.audibleEnd[4], sc.audibleEnd[5], sc.audibleEnd[4], sc.audibleEnd[5]);
+
+    for (int block = from; block < to; block += 4)
     {
-        const bool wowUpdate = b.isWowUpdate (i);
-        // The six sums stay in registers across the heads; each still adds the heads in order.
-        float outL = b.outLeft[i], outR = b.outRight[i];
-        float recordL = b.recordLeft[i], recordR = b.recordRight[i];
-        float replayL = b.replayLeft[i], replayR = b.replayRight[i];
-        for (int h = 0; h < kNumHeads; ++h)
+        // Four samples of each head's sums, turned so that each lane row holds one sample.
+        FloatLanes left[4], right[4], high[4];
+        for (int k = 0; k < 4; ++k)
         {
-            if (i >= sc.audibleEnd[h])
-                continue;
-            EngineHead& head = heads[(size_t) h];
-            if (wowUpdate)
-                updateHeadFilter (head, b, h);
-            float left, right;
-            headOutput (head, b, h, i, sc.level[h][i], sc.sumLeft[h][i], sc.sumRight[h][i], left, right);
-            outL += left;
-            outR += right;
-            if (b.replays[h])
-            {
-                replayL += left;
-                replayR += right;
-            }
-            else
-            {
-                recordL += left;
-                recordR += right;
-            }
+            left[k] = FloatLanes::load (sc.sumLeft[k] + block);
+            right[k] = FloatLanes::load (sc.sumRight[k] + block);
         }
-        b.outLeft[i] = outL;
-        b.outRight[i] = outR;
-        b.recordLeft[i] = recordL;
-        b.recordRight[i] = recordR;
-        b.replayLeft[i] = replayL;
-        b.replayRight[i] = replayR;
+        high[0] = FloatLanes::load (sc.sumLeft[4] + block);
+        high[1] = FloatLanes::load (sc.sumLeft[5] + block);
+        high[2] = FloatLanes::load (sc.sumRight[4] + block);
+        high[3] = FloatLanes::load (sc.sumRight[5] + block);
+        transpose (left[0], left[1], left[2], left[3]);
+        transpose (right[0], right[1], right[2], right[3]);
+        transpose (high[0], high[1], high[2], high[3]);
+
+        const int end = std::min (to, block + 4);
+        for (int i = block; i < end; ++i)
+        {
+            const int k = i - block;
+            if (b.isWowUpdate (i))
+            {
+                filters.scatter (heads);
+                for (int h = 0; h < kNumHeads; ++h)
+                    if (i < sc.audibleEnd[h])
+                        updateHeadFilter (heads[(size_t) h], b, h);
+                filters.gather (heads);
+            }
+
+            const __m128i at = _mm_set1_epi32 (i);
+            const __m128 audibleLow = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndLow));
+            const __m128 audibleHigh = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndHigh));
+            const FloatLanes voiceGain (b.voiceGain[i]);
+            const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[i]);
+            const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[i] + 4);
+
+            alignas (16) float out[12];
+            (gainLow * filters.process (0, left[k], audibleLow) * panLeftLow).store (out);
+            (gainLow * filters.process (1, right[k], audibleLow) * panRightLow).store (out + 4);
+            (gainHigh * filters.process (2, high[k], audibleHigh) * panHigh).store (out + 8);
+
+            // The six sums stay in registers across the heads; each still adds the heads in order.
+            float outL = b.outLeft[i], outR = b.outRight[i];
+            float recordL = b.recordLeft[i], recordR = b.recordRight[i];
+            float replayL = b.replayLeft[i], replayR = b.replayRight[i];
+            for (int h = 0; h < kNumHeads; ++h)
+            {
+                if (i >= sc.audibleEnd[h])
+                    continue;
+                const float headLeft = out[kHeadLaneLeft[h]], headRight = out[kHeadLaneRight[h]];
+                outL += headLeft;
+                outR += headRight;
+                if (b.replays[h])
+                {
+                    replayL += headLeft;
+                    replayR += headRight;
+                }
+                else
+                {
+                    recordL += headLeft;
+                    recordR += headRight;
+                }
+            }
+            b.outLeft[i] = outL;
+            b.outRight[i] = outR;
+            b.recordLeft[i] = recordL;
+            b.recordRight[i] = recordR;
+            b.replayLeft[i] = replayL;
+            b.replayRight[i] = replayR;
+        }
     }
+    filters.scatter (heads);
 
     for (int h = 0; h < kNumHeads; ++h)
     {

@@ -1,5 +1,7 @@
 #include "processor/engine/HeadEngine.h"
 
+#include "processor/engine/StretchScratch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,11 +28,13 @@ inline double travelStepPerSample (const Settings& s, int head, float rate) noex
 }
 } // namespace
 
-HeadEngine::HeadEngine()
+HeadEngine::HeadEngine() : stretchScratch (std::make_unique<StretchScratch>())
 {
     for (auto& voice : voices)
         voice.engine = this;
 }
+
+HeadEngine::~HeadEngine() = default;
 
 void HeadEngine::prepare (double sampleRate, int maximumBlockSize)
 {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace sampler_halcyra
@@ -31,6 +32,7 @@ public:
     static constexpr int kMinChunk = 64;
 
     HeadEngine();
+    ~HeadEngine();
 
     void prepare (double sampleRate, int maximumBlockSize);
     // Clears every filter, the reverb, the memory tape and its picture, and silences the voices.
@@ -85,7 +87,7 @@ public:
     float outputGain = 1.0f;
     float outputPeak = 0.0f;
     std::array<float, kPictureBins> memoryPicture {};
-    StretchScratch stretchScratch {};   // working space of the voices' render, no state
+    std::unique_ptr<StretchScratch> stretchScratch;   // working space of the voices' render, no state
     int pictureBin = 0;
     float pictureBinPeak = 0.0f;
 

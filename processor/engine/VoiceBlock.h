@@ -4,6 +4,7 @@
 #include "processor/engine/GrainReads.h"
 #include "processor/engine/HeadEngine.h"
 #include "processor/engine/MathConstants.h"
+#include "processor/engine/StretchScratch.h"
 
 #include <cmath>
 
