@@ -1,5 +1,7 @@
 #include "processor/engine/FdnReverb.h"
 
+#include "processor/engine/FloatLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -116,9 +118,15 @@ void FdnReverb::setParameters (float size, float decaySeconds, float dampingHz, 
 
 void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept
 {
+    processBlock (&inLeft, &inRight, &outLeft, &outRight, 1);
+}
+
+void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+{
     if (lines[0].buffer.empty())
     {
-        outLeft = outRight = 0.0f;
+        std::fill (outLeft, outLeft + n, 0.0f);
+        std::fill (outRight, outRight + n, 0.0f);
         return;
     }
 
@@ -143,40 +151,97 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
         return x;
     };
 
-    const float diffusedLeft = diffuse (preDelayed (preDelayLeft, inLeft), 0);
-    const float diffusedRight = diffuse (preDelayed (preDelayRight, inRight), 4);
-
-    float out[kLines];
-    float sum = 0.0f;
+    // The eight lines in two sets of lanes, lines 0 to 3 and 4 to 7.
+    alignas (16) float dampingState[kLines], dampingCoefficient[kLines];
     for (int i = 0; i < kLines; ++i)
     {
-        const float s = std::sin (lfoPhase[(size_t) i]);
-        float phase = lfoPhase[(size_t) i] + lineLfoStep[(size_t) i];
-        if (phase > kTwoPi)
-            phase -= kTwoPi;
-        lfoPhase[(size_t) i] = phase;
-
-        auto& line = lines[(size_t) i];
-        const float read = readFractional (line, (float) (line.writeIndex - 1)
-                                                     - (lineLength[(size_t) i] + modDepth * (1.0f + s)));
-        out[i] = damping[(size_t) i].process (read) * lineGain[(size_t) i];
-        sum += out[i];
+        dampingState[i] = damping[(size_t) i].state;
+        dampingCoefficient[i] = damping[(size_t) i].coefficient;
     }
-
-    const float m = 0.25f * sum;
-    for (int i = 0; i < kLines; ++i)
+    FloatLanes phase[2], phaseStep[2], length[2], gain[2], state[2], coefficient[2];
+    for (int v = 0; v < 2; ++v)
     {
-        auto& line = lines[(size_t) i];
-        const float feed = (i & 1) == 0 ? diffusedLeft : diffusedRight;
-        line.buffer[(size_t) line.writeIndex] = out[i] - m + 0.4f * feed;
-        line.writeIndex = (line.writeIndex + 1) & line.mask;
+        phase[v] = FloatLanes::load (lfoPhase.data() + 4 * v);
+        phaseStep[v] = FloatLanes::load (lineLfoStep.data() + 4 * v);
+        length[v] = FloatLanes::load (lineLength.data() + 4 * v);
+        gain[v] = FloatLanes::load (lineGain.data() + 4 * v);
+        state[v] = FloatLanes::load (dampingState + 4 * v);
+        coefficient[v] = FloatLanes::load (dampingCoefficient + 4 * v);
+    }
+    const FloatLanes twoPi (kTwoPi), one (1.0f), depth (modDepth);
+
+    for (int j = 0; j < n; ++j)
+    {
+        const float diffusedLeft = diffuse (preDelayed (preDelayLeft, inLeft[j]), 0);
+        const float diffusedRight = diffuse (preDelayed (preDelayRight, inRight[j]), 4);
+
+        alignas (16) float phases[kLines], sines[kLines], behind[kLines];
+        phase[0].store (phases);
+        phase[1].store (phases + 4);
+        for (int i = 0; i < kLines; ++i)
+        {
+            sines[i] = std::sin (phases[i]);
+            behind[i] = (float) (lines[(size_t) i].writeIndex - 1);
+        }
+
+        alignas (16) float out[kLines];
+        for (int v = 0; v < 2; ++v)
+        {
+            const FloatLanes advanced = phase[v] + phaseStep[v];
+            phase[v] = FloatLanes::select (twoPi < advanced, advanced - twoPi, advanced);
+
+            // readFractional in lanes: the floor of a truncation that overshot a negative position.
+            const FloatLanes position = FloatLanes::load (behind + 4 * v) - (length[v] + depth * (one + FloatLanes::load (sines + 4 * v)));
+            const __m128i truncated = _mm_cvttps_epi32 (position.v);
+            const __m128 overshot = _mm_cmpgt_ps (_mm_cvtepi32_ps (truncated), position.v);
+            const __m128i below = _mm_add_epi32 (truncated, _mm_castps_si128 (overshot));
+            const FloatLanes base = _mm_cvtepi32_ps (below);
+
+            alignas (16) int frame[4];
+            alignas (16) float a[4], b[4];
+            _mm_store_si128 ((__m128i*) frame, below);
+            for (int k = 0; k < 4; ++k)
+            {
+                const DelayLine& line = lines[(size_t) (4 * v + k)];
+                a[k] = line.buffer[(size_t) (frame[k] & line.mask)];
+                b[k] = line.buffer[(size_t) ((frame[k] + 1) & line.mask)];
+            }
+            const FloatLanes first = FloatLanes::load (a);
+            const FloatLanes read = first + (FloatLanes::load (b) - first) * (position - base);
+            state[v] += (read - state[v]) * coefficient[v];
+            (state[v] * gain[v]).store (out + 4 * v);
+        }
+
+        float sum = 0.0f;
+        for (int i = 0; i < kLines; ++i)
+            sum += out[i];
+
+        const float m = 0.25f * sum;
+        const FloatLanes feed = FloatLanes (0.4f) * FloatLanes (diffusedLeft, diffusedRight, diffusedLeft, diffusedRight);
+        alignas (16) float written[kLines];
+        for (int v = 0; v < 2; ++v)
+            (FloatLanes::load (out + 4 * v) - FloatLanes (m) + feed).store (written + 4 * v);
+        for (int i = 0; i < kLines; ++i)
+        {
+            auto& line = lines[(size_t) i];
+            line.buffer[(size_t) line.writeIndex] = written[i];
+            line.writeIndex = (line.writeIndex + 1) & line.mask;
+        }
+
+        const float wetLeft = 0.6f * (out[0] + out[2] - out[4] + out[6]);
+        const float wetRight = 0.6f * (out[1] - out[3] + out[5] + out[7]);
+
+        outLeft[j] = wetLeft - lowCut[0].process (wetLeft);
+        outRight[j] = wetRight - lowCut[1].process (wetRight);
     }
 
-    const float wetLeft = 0.6f * (out[0] + out[2] - out[4] + out[6]);
-    const float wetRight = 0.6f * (out[1] - out[3] + out[5] + out[7]);
-
-    outLeft = wetLeft - lowCut[0].process (wetLeft);
-    outRight = wetRight - lowCut[1].process (wetRight);
+    for (int v = 0; v < 2; ++v)
+    {
+        phase[v].store (lfoPhase.data() + 4 * v);
+        state[v].store (dampingState + 4 * v);
+    }
+    for (int i = 0; i < kLines; ++i)
+        damping[(size_t) i].state = dampingState[i];
 }
 
 } // namespace sampler_halcyra

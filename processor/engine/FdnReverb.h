@@ -41,6 +41,8 @@ public:
     void setParameters (float size, float decaySeconds, float dampingHz, float modulation,
                         float diffusion, float lowCutHz, float preDelayMs) noexcept;
     void process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
+    // n samples of process, the lines' arithmetic four lines at a time; the outputs may be the inputs.
+    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
     float rate = 44100.0f;
     std::array<DelayLine, kLines> lines;

@@ -234,7 +234,8 @@ void HeadEngine::runOutputStage (float* left, float* right, int n) noexcept
     const float sampleRate = rate;
     StateVariableFilter toneLeft = toneFilters[0], toneRight = toneFilters[1];
     OnePole dcLeft = dcBlockers[0], dcRight = dcBlockers[1];
-    float peak = 0.0f;
+    // Tone, then the reverb over the whole chunk, then the mix: each stage runs in its own order.
+    float filteredLeft[kMaxChunk], filteredRight[kMaxChunk];
     for (int i = 0; i < n; ++i)
     {
         if ((i & 15) == 0)
@@ -242,14 +243,16 @@ void HeadEngine::runOutputStage (float* left, float* right, int n) noexcept
             toneLeft.setCutoff (cutoff, sampleRate, kToneDamping);
             toneRight.copyCoefficients (toneLeft);
         }
+        filteredLeft[i] = toneLeft.processLowPass (left[i]);
+        filteredRight[i] = toneRight.processLowPass (right[i]);
+    }
+    reverb.processBlock (filteredLeft, filteredRight, left, right, n);
 
-        const float filteredLeft = toneLeft.processLowPass (left[i]);
-        const float filteredRight = toneRight.processLowPass (right[i]);
-        float wetLeft, wetRight;
-        reverb.process (filteredLeft, filteredRight, wetLeft, wetRight);
-
-        float yLeft = (dry * filteredLeft + wet * wetLeft) * gain;
-        float yRight = (dry * filteredRight + wet * wetRight) * gain;
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        float yLeft = (dry * filteredLeft[i] + wet * left[i]) * gain;
+        float yRight = (dry * filteredRight[i] + wet * right[i]) * gain;
         yLeft = softClip (yLeft - dcLeft.process (yLeft));
         yRight = softClip (yRight - dcRight.process (yRight));
 
