@@ -48,4 +48,29 @@ inline void transpose (FloatLanes& r0, FloatLanes& r1, FloatLanes& r2, FloatLane
     _MM_TRANSPOSE4_PS (r0.v, r1.v, r2.v, r3.v);
 }
 
+/*  Four read positions, none negative, split into the frame below each (an int, as a cast
+    truncates) and the fraction above it as a float: per lane bit for bit
+    frame = (int) p, fraction = (float) (p - frame), worked two doubles at a time.
+*/
+inline FloatLanes framesAndFractions (const double* position, int (&frame)[4]) noexcept
+{
+    const __m128d low = _mm_loadu_pd (position), high = _mm_loadu_pd (position + 2);
+    const __m128i frameLow = _mm_cvttpd_epi32 (low), frameHigh = _mm_cvttpd_epi32 (high);
+    const __m128 fractionLow = _mm_cvtpd_ps (_mm_sub_pd (low, _mm_cvtepi32_pd (frameLow)));
+    const __m128 fractionHigh = _mm_cvtpd_ps (_mm_sub_pd (high, _mm_cvtepi32_pd (frameHigh)));
+    _mm_storeu_si128 ((__m128i*) frame, _mm_unpacklo_epi64 (frameLow, frameHigh));
+    return _mm_movelh_ps (fractionLow, fractionHigh);
+}
+
+// Two neighbouring floats from each of four places: first gets the first of each pair, second the other.
+inline void loadPairs (const float* p0, const float* p1, const float* p2, const float* p3,
+                       FloatLanes& first, FloatLanes& second) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 pairs01 = _mm_loadh_pi (_mm_loadl_pi (zero, (const __m64*) p0), (const __m64*) p1);
+    const __m128 pairs23 = _mm_loadh_pi (_mm_loadl_pi (zero, (const __m64*) p2), (const __m64*) p3);
+    first = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+    second = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
 } // namespace sampler_halcyra

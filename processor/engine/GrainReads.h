@@ -42,6 +42,19 @@ struct CubicSampleRead
         return at.fraction;
     }
 
+    // Whether a read at position needs no wrapping: its four frames lie inside the sample.
+    bool inside (double position) const noexcept { return position >= 1.0 && position < (double) frames - 2.0; }
+
+    // Four reads that are all inside, of one channel, from their frames and fractions.
+    FloatLanes readFour (int channel, const int (&frame)[4], FloatLanes t) const noexcept
+    {
+        const float* data = channel == 0 ? left : right;
+        FloatLanes y0 = FloatLanes::load (data + frame[0] - 1), y1 = FloatLanes::load (data + frame[1] - 1),
+                   y2 = FloatLanes::load (data + frame[2] - 1), y3 = FloatLanes::load (data + frame[3] - 1);
+        transpose (y0, y1, y2, y3);
+        return interpolate (y0, y1, y2, y3, t);
+    }
+
     template <typename Value>
     static Value interpolate (Value y0, Value y1, Value y2, Value y3, Value t) noexcept
     {
@@ -66,6 +79,16 @@ struct LinearTapeRead
         return fraction;
     }
 
+    bool inside (double position) const noexcept { return position >= 0.0 && position < (double) length - 1.0; }
+
+    FloatLanes readFour (int channel, const int (&frame)[4], FloatLanes t) const noexcept
+    {
+        const float* data = channel == 0 ? left : right;
+        FloatLanes y0, y1;
+        loadPairs (data + frame[0], data + frame[1], data + frame[2], data + frame[3], y0, y1);
+        return interpolate (y0, y1, y0, y0, t);
+    }
+
     template <typename Value>
     static Value interpolate (Value y0, Value y1, Value, Value, Value t) noexcept
     {
@@ -81,6 +104,10 @@ struct SilentRead
         return 0.0f;
     }
 
+    bool inside (double) const noexcept { return false; }
+
+    FloatLanes readFour (int, const int (&)[4], FloatLanes) const noexcept { return FloatLanes (0.0f); }
+
     template <typename Value>
     static Value interpolate (Value y0, Value, Value, Value, Value) noexcept
     {
@@ -93,41 +120,67 @@ struct SilentRead
 template <size_t kMaxSamples>
 struct GrainReadRows
 {
+    double position[kMaxSamples];
     float fraction[kMaxSamples];
     alignas (16) float taps[2][kMaxSamples][4];
 };
 
 /*  count samples of one started grain: each sample's read weighted by gain[j] and added to the
-    sums, while the read position moves on by multiplier[j] times the increment. The frames are
-    gathered first, one read after another as the position runs on; then four reads at a time
-    are interpolated in lanes, each tap row turned into a lane row.
+    sums, while the read position moves on by multiplier[j] times the increment. The positions
+    come first, one after another. Positions only move one way, so when the first and the last
+    need no wrapping none does: then four reads at a time are located and interpolated in lanes
+    straight from the source. Otherwise each read gathers its frames into the rows, and four at
+    a time are interpolated from there, each tap row turned into a lane row.
 */
 template <typename Read, size_t kMaxSamples>
 inline void readGrain (GrainSlot& slot, const Read& read, const double* multiplier, const float* gain, int count,
                        float* sumLeft, float* sumRight, GrainReadRows<kMaxSamples>& rows) noexcept
 {
-    double position = slot.readPosition;
-    const double increment = slot.increment;
-    float* fraction = rows.fraction;
-    auto& taps = rows.taps;
-    for (int j = 0; j < count; ++j)
+    double* position = rows.position;
     {
-        fraction[j] = read.fetch (position, taps[0][j], taps[1][j]);
-        position += multiplier[j] * increment;
+        double p = slot.readPosition;
+        const double increment = slot.increment;
+        for (int j = 0; j < count; ++j)
+        {
+            position[j] = p;
+            p += multiplier[j] * increment;
+        }
+        slot.readPosition = p;
+        slot.age += count;
     }
 
     float* sums[2] { sumLeft, sumRight };
+    float* fraction = rows.fraction;
+    auto& taps = rows.taps;
     int j = 0;
-    for (; j + 4 <= count; j += 4)
+    if (count > 0 && read.inside (position[0]) && read.inside (position[count - 1]))
     {
-        const FloatLanes t = FloatLanes::load (fraction + j);
-        const FloatLanes g = FloatLanes::load (gain + j);
-        for (int c = 0; c < 2; ++c)
+        for (; j + 4 <= count; j += 4)
         {
-            FloatLanes y0 = FloatLanes::load (taps[c][j]), y1 = FloatLanes::load (taps[c][j + 1]),
-                       y2 = FloatLanes::load (taps[c][j + 2]), y3 = FloatLanes::load (taps[c][j + 3]);
-            transpose (y0, y1, y2, y3);
-            (FloatLanes::load (sums[c] + j) + g * Read::interpolate (y0, y1, y2, y3, t)).store (sums[c] + j);
+            int frame[4];
+            const FloatLanes t = framesAndFractions (position + j, frame);
+            const FloatLanes g = FloatLanes::load (gain + j);
+            for (int c = 0; c < 2; ++c)
+                (FloatLanes::load (sums[c] + j) + g * read.readFour (c, frame, t)).store (sums[c] + j);
+        }
+        for (int k = j; k < count; ++k)
+            fraction[k] = read.fetch (position[k], taps[0][k], taps[1][k]);
+    }
+    else
+    {
+        for (int k = 0; k < count; ++k)
+            fraction[k] = read.fetch (position[k], taps[0][k], taps[1][k]);
+        for (; j + 4 <= count; j += 4)
+        {
+            const FloatLanes t = FloatLanes::load (fraction + j);
+            const FloatLanes g = FloatLanes::load (gain + j);
+            for (int c = 0; c < 2; ++c)
+            {
+                FloatLanes y0 = FloatLanes::load (taps[c][j]), y1 = FloatLanes::load (taps[c][j + 1]),
+                           y2 = FloatLanes::load (taps[c][j + 2]), y3 = FloatLanes::load (taps[c][j + 3]);
+                transpose (y0, y1, y2, y3);
+                (FloatLanes::load (sums[c] + j) + g * Read::interpolate (y0, y1, y2, y3, t)).store (sums[c] + j);
+            }
         }
     }
     for (; j < count; ++j)
@@ -136,9 +189,6 @@ inline void readGrain (GrainSlot& slot, const Read& read, const double* multipli
             const float* y = taps[c][j];
             sums[c][j] += gain[j] * Read::interpolate (y[0], y[1], y[2], y[3], fraction[j]);
         }
-
-    slot.readPosition = position;
-    slot.age += count;
 }
 
 } // namespace sampler_halcyra
