@@ -48,13 +48,19 @@ inline void transpose (FloatLanes& r0, FloatLanes& r1, FloatLanes& r2, FloatLane
     _MM_TRANSPOSE4_PS (r0.v, r1.v, r2.v, r3.v);
 }
 
-/*  Four read positions, none negative, split into the frame below each (an int, as a cast
-    truncates) and the fraction above it as a float: per lane bit for bit
-    frame = (int) p, fraction = (float) (p - frame), worked two doubles at a time.
+/*  Four read positions, each moved by shift (when it is not 0) to be none negative, split into
+    the frame below each (an int, as a cast truncates) and the fraction above it as a float: per
+    lane bit for bit p += shift, frame = (int) p, fraction = (float) (p - frame), worked two
+    doubles at a time.
 */
-inline FloatLanes framesAndFractions (const double* position, int (&frame)[4]) noexcept
+inline FloatLanes framesAndFractions (const double* position, double shift, int (&frame)[4]) noexcept
 {
-    const __m128d low = _mm_loadu_pd (position), high = _mm_loadu_pd (position + 2);
+    __m128d low = _mm_loadu_pd (position), high = _mm_loadu_pd (position + 2);
+    if (shift != 0.0)
+    {
+        low = _mm_add_pd (low, _mm_set1_pd (shift));
+        high = _mm_add_pd (high, _mm_set1_pd (shift));
+    }
     const __m128i frameLow = _mm_cvttpd_epi32 (low), frameHigh = _mm_cvttpd_epi32 (high);
     const __m128 fractionLow = _mm_cvtpd_ps (_mm_sub_pd (low, _mm_cvtepi32_pd (frameLow)));
     const __m128 fractionHigh = _mm_cvtpd_ps (_mm_sub_pd (high, _mm_cvtepi32_pd (frameHigh)));

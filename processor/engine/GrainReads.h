@@ -42,7 +42,9 @@ struct CubicSampleRead
         return at.fraction;
     }
 
-    // Whether a read at position needs no wrapping: its four frames lie inside the sample.
+    // The length positions wrap around, and whether a read at a wrapped position needs no
+    // further care: its four frames lie inside the sample.
+    double span() const noexcept { return (double) frames; }
     bool inside (double position) const noexcept { return position >= 1.0 && position < (double) frames - 2.0; }
 
     // Four reads that are all inside, of one channel, from their frames and fractions.
@@ -79,6 +81,7 @@ struct LinearTapeRead
         return fraction;
     }
 
+    double span() const noexcept { return (double) length; }
     bool inside (double position) const noexcept { return position >= 0.0 && position < (double) length - 1.0; }
 
     FloatLanes readFour (int channel, const int (&frame)[4], FloatLanes t) const noexcept
@@ -104,6 +107,7 @@ struct SilentRead
         return 0.0f;
     }
 
+    double span() const noexcept { return 1.0; }
     bool inside (double) const noexcept { return false; }
 
     FloatLanes readFour (int, const int (&)[4], FloatLanes) const noexcept { return FloatLanes (0.0f); }
@@ -125,11 +129,31 @@ struct GrainReadRows
     alignas (16) float taps[2][kMaxSamples][4];
 };
 
+inline constexpr double kNoCommonWrap = 1.0e300;
+
+// What wrapIntoSpan adds to every position from first to last when it takes the same one of its
+// plain steps (none, one span less, one span more) for all of them; kNoCommonWrap when it doesn't.
+inline double commonWrap (double first, double last, double span) noexcept
+{
+    auto wrap = [span] (double p)
+    {
+        if (p >= 0.0 && p < span)
+            return 0.0;
+        if (p >= span && p < 2.0 * span)
+            return -span;
+        if (p < 0.0 && p >= -span)
+            return span;
+        return kNoCommonWrap;
+    };
+    const double shift = wrap (first);
+    return wrap (last) == shift ? shift : kNoCommonWrap;
+}
+
 /*  count samples of one started grain: each sample's read weighted by gain[j] and added to the
     sums, while the read position moves on by multiplier[j] times the increment. The positions
     come first, one after another. Positions only move one way, so when the first and the last
-    need no wrapping none does: then four reads at a time are located and interpolated in lanes
-    straight from the source. Otherwise each read gathers its frames into the rows, and four at
+    wrap alike and need no further care, all of them do: then four reads at a time are wrapped,
+    located and interpolated in lanes straight from the source. Otherwise each read gathers its frames into the rows, and four at
     a time are interpolated from there, each tap row turned into a lane row.
 */
 template <typename Read, size_t kMaxSamples>
@@ -153,12 +177,13 @@ inline void readGrain (GrainSlot& slot, const Read& read, const double* multipli
     float* fraction = rows.fraction;
     auto& taps = rows.taps;
     int j = 0;
-    if (count > 0 && read.inside (position[0]) && read.inside (position[count - 1]))
+    const double shift = count > 0 ? commonWrap (position[0], position[count - 1], read.span()) : kNoCommonWrap;
+    if (shift != kNoCommonWrap && read.inside (position[0] + shift) && read.inside (position[count - 1] + shift))
     {
         for (; j + 4 <= count; j += 4)
         {
             int frame[4];
-            const FloatLanes t = framesAndFractions (position + j, frame);
+            const FloatLanes t = framesAndFractions (position + j, shift, frame);
             const FloatLanes g = FloatLanes::load (gain + j);
             for (int c = 0; c < 2; ++c)
                 (FloatLanes::load (sums[c] + j) + g * read.readFour (c, frame, t)).store (sums[c] + j);
