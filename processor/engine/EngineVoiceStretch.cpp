@@ -94,6 +94,20 @@ struct HeadFilterLanes
         ic2[v] = FloatLanes::select (runs, nextIc2, ic2[v]);
         return FloatLanes::select (on[v], low, x);
     }
+
+    // process where every lane is audible and has its filter on.
+    FloatLanes processAll (int v, FloatLanes x) noexcept
+    {
+        const FloatLanes t = x - ic2[v];
+        const FloatLanes band = a1[v] * ic1[v] + a2[v] * t;
+        const FloatLanes low = ic2[v] + a2[v] * ic1[v] + a3[v] * t;
+        ic1[v] = 2.0f * band - ic1[v];
+        ic2[v] = 2.0f * low - ic2[v];
+        return low;
+    }
+
+    bool allOn() const noexcept { return (laneBits (on[0]) & laneBits (on[1]) & laneBits (on[2])) == 15; }
+    bool allOff() const noexcept { return (laneBits (on[0]) | laneBits (on[1]) | laneBits (on[2])) == 0; }
 };
 } // namespace
 
@@ -209,6 +223,10 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     const __m128i audibleEndLow = _mm_setr_epi32 (sc.audibleEnd[0], sc.audibleEnd[1], sc.audibleEnd[2], sc.audibleEnd[3]);
     const __m128i audibleEndHigh = _mm_setr_epi32 (sc.audibleEnd[4], sc.audibleEnd[5], sc.audibleEnd[4], sc.audibleEnd[5]);
 
+    bool allAudible = true;
+    for (int h = 0; h < kNumHeads; ++h)
+        allAudible = allAudible && sc.audibleEnd[h] == to;
+
     for (int block = from; block < to; block += 4)
     {
         // Four samples of each head's sums, turned so that each lane row holds one sample.
@@ -239,17 +257,29 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
                 filters.gather (heads);
             }
 
-            const __m128i at = _mm_set1_epi32 (i);
-            const __m128 audibleLow = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndLow));
-            const __m128 audibleHigh = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndHigh));
+            FloatLanes filtered[3] { left[k], right[k], high[k] };
+            if (allAudible && filters.allOn())
+            {
+                for (int v = 0; v < 3; ++v)
+                    filtered[v] = filters.processAll (v, filtered[v]);
+            }
+            else if (! (allAudible && filters.allOff()))
+            {
+                const __m128i at = _mm_set1_epi32 (i);
+                const __m128 audibleLow = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndLow));
+                const __m128 audibleHigh = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndHigh));
+                filtered[0] = filters.process (0, filtered[0], audibleLow);
+                filtered[1] = filters.process (1, filtered[1], audibleLow);
+                filtered[2] = filters.process (2, filtered[2], audibleHigh);
+            }
+
             const FloatLanes voiceGain (b.voiceGain[i]);
             const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[i]);
             const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[i] + 4);
-
             alignas (16) float out[12];
-            (gainLow * filters.process (0, left[k], audibleLow) * panLeftLow).store (out);
-            (gainLow * filters.process (1, right[k], audibleLow) * panRightLow).store (out + 4);
-            (gainHigh * filters.process (2, high[k], audibleHigh) * panHigh).store (out + 8);
+            (gainLow * filtered[0] * panLeftLow).store (out);
+            (gainLow * filtered[1] * panRightLow).store (out + 4);
+            (gainHigh * filtered[2] * panHigh).store (out + 8);
 
             // The six sums stay in registers across the heads; each still adds the heads in order.
             float outL = b.outLeft[i], outR = b.outRight[i];
@@ -257,7 +287,7 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
             float replayL = b.replayLeft[i], replayR = b.replayRight[i];
             for (int h = 0; h < kNumHeads; ++h)
             {
-                if (i >= sc.audibleEnd[h])
+                if (! allAudible && i >= sc.audibleEnd[h])
                     continue;
                 const float headLeft = out[kHeadLaneLeft[h]], headRight = out[kHeadLaneRight[h]];
                 outL += headLeft;
