@@ -244,6 +244,8 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
         transpose (right[0], right[1], right[2], right[3]);
         transpose (high[0], high[1], high[2], high[3]);
 
+        // Per sample, the heads' outputs in the three lane sets.
+        FloatLanes headOut[3][4];
         const int end = std::min (to, block + 4);
         for (int i = block; i < end; ++i)
         {
@@ -276,18 +278,57 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
             const FloatLanes voiceGain (b.voiceGain[i]);
             const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[i]);
             const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[i] + 4);
-            alignas (16) float out[12];
-            (gainLow * filtered[0] * panLeftLow).store (out);
-            (gainLow * filtered[1] * panRightLow).store (out + 4);
-            (gainHigh * filtered[2] * panHigh).store (out + 8);
+            headOut[0][k] = gainLow * filtered[0] * panLeftLow;
+            headOut[1][k] = gainLow * filtered[1] * panRightLow;
+            headOut[2][k] = gainHigh * filtered[2] * panHigh;
+        }
 
-            // The six sums stay in registers across the heads; each still adds the heads in order.
+        // Each output sample adds the heads in order: four samples at a time in lanes once
+        // every head sounds through all four, else sample by sample.
+        if (allAudible && end == block + 4)
+        {
+            for (auto& rows : headOut)
+                transpose (rows[0], rows[1], rows[2], rows[3]);
+            const FloatLanes headLeft[kNumHeads] { headOut[0][0], headOut[0][1], headOut[0][2], headOut[0][3], headOut[2][0], headOut[2][1] };
+            const FloatLanes headRight[kNumHeads] { headOut[1][0], headOut[1][1], headOut[1][2], headOut[1][3], headOut[2][2], headOut[2][3] };
+            FloatLanes outL = FloatLanes::load (b.outLeft + block), outR = FloatLanes::load (b.outRight + block);
+            FloatLanes recordL = FloatLanes::load (b.recordLeft + block), recordR = FloatLanes::load (b.recordRight + block);
+            FloatLanes replayL = FloatLanes::load (b.replayLeft + block), replayR = FloatLanes::load (b.replayRight + block);
+            for (int h = 0; h < kNumHeads; ++h)
+            {
+                outL += headLeft[h];
+                outR += headRight[h];
+                if (b.replays[h])
+                {
+                    replayL += headLeft[h];
+                    replayR += headRight[h];
+                }
+                else
+                {
+                    recordL += headLeft[h];
+                    recordR += headRight[h];
+                }
+            }
+            outL.store (b.outLeft + block);
+            outR.store (b.outRight + block);
+            recordL.store (b.recordLeft + block);
+            recordR.store (b.recordRight + block);
+            replayL.store (b.replayLeft + block);
+            replayR.store (b.replayRight + block);
+            continue;
+        }
+
+        for (int i = block; i < end; ++i)
+        {
+            alignas (16) float out[12];
+            for (int v = 0; v < 3; ++v)
+                headOut[v][i - block].store (out + 4 * v);
             float outL = b.outLeft[i], outR = b.outRight[i];
             float recordL = b.recordLeft[i], recordR = b.recordRight[i];
             float replayL = b.replayLeft[i], replayR = b.replayRight[i];
             for (int h = 0; h < kNumHeads; ++h)
             {
-                if (! allAudible && i >= sc.audibleEnd[h])
+                if (i >= sc.audibleEnd[h])
                     continue;
                 const float headLeft = out[kHeadLaneLeft[h]], headRight = out[kHeadLaneRight[h]];
                 outL += headLeft;
