@@ -1,6 +1,6 @@
 // Full-load cost of the sound engine: 8 voices x 6 heads sounding, overlapping grains, head
 // filters, wow, drift and reverb on, one voice retriggered every 100 ms so that three grain
-// slots are busy on its heads. Run from the Release tree:
+// slots are busy on its heads; and the cost of one note with one head. Run from the Release tree:
 //   build/bench/bench_engine
 // "rtf" is seconds of audio per second of CPU on one core; "head_sample_time" the cost of one
 // head for one sample.
@@ -37,17 +37,16 @@ std::unique_ptr<lumora::SampleData> makeSource()
     return data;
 }
 
-void fullLoad (benchmark::State& state)
+std::unique_ptr<HeadEngine> makeEngine (int mode, int heads)
 {
-    juce::ScopedNoDenormals noDenormals;
     static const auto source = makeSource();
     auto engine = std::make_unique<HeadEngine>();
     engine->prepare (kRate, kBlock);
     engine->sample = source.get();
 
     auto& s = engine->settings;
-    s.mode = (int) state.range (0);
-    s.activeHeads = 6;
+    s.mode = mode;
+    s.activeHeads = heads;
     s.blend = 1.0f;         // crossfades as long as half a grain: two grains always overlap
     s.wow = 0.5f;
     s.drift = 0.5f;
@@ -65,15 +64,48 @@ void fullLoad (benchmark::State& state)
         head.pitch = (float) ((h % 3) * 7 - 7);
     }
     engine->setOutputStage (80.0f, 40.0f, 60.0f, -6.0f);
+    return engine;
+}
 
+// Renders blocks while the state runs, after two seconds to settle; between blocks, step
+// changes what plays.
+template <typename Step>
+void renderWhileRunning (benchmark::State& state, HeadEngine& engine, int headsSounding, Step&& step)
+{
+    std::vector<float> left (kBlock), right (kBlock);
+    auto block = [&]
+    {
+        step();
+        engine.render (left.data(), right.data(), kBlock);
+    };
+    for (int i = 0; i < (int) (2.0 * kRate / kBlock); ++i)
+        block();
+
+    int64_t samples = 0;
+    for (auto _ : state)
+    {
+        block();
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+        samples += kBlock;
+    }
+
+    state.counters["rtf"] = benchmark::Counter ((double) samples / kRate, benchmark::Counter::kIsRate);
+    state.counters["head_sample_time"] = benchmark::Counter ((double) samples * headsSounding,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void fullLoad (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto engine = makeEngine ((int) state.range (0), sampler_halcyra::kNumHeads);
     const int keys[HeadEngine::kVoices] { 48, 52, 55, 59, 60, 64, 67, 71 };
     for (const int key : keys)
         engine->noteOn (key, 100);
 
-    std::vector<float> left (kBlock), right (kBlock);
     const int retriggerBlocks = (int) (0.1 * kRate / kBlock);
     int block = 0, next = 0;
-    auto step = [&]
+    renderWhileRunning (state, *engine, kHeadsSounding, [&]
     {
         if (++block % retriggerBlocks == 0)
         {
@@ -81,27 +113,21 @@ void fullLoad (benchmark::State& state)
             engine->noteOff (key);
             engine->noteOn (key, 100);
         }
-        engine->render (left.data(), right.data(), kBlock);
-    };
+    });
+}
 
-    for (int i = 0; i < (int) (2.0 * kRate / kBlock); ++i)
-        step();
-
-    int64_t samples = 0;
-    for (auto _ : state)
-    {
-        step();
-        benchmark::DoNotOptimize (left.data());
-        benchmark::ClobberMemory();
-        samples += kBlock;
-    }
-
-    state.counters["rtf"] = benchmark::Counter ((double) samples / kRate, benchmark::Counter::kIsRate);
-    state.counters["head_sample_time"] = benchmark::Counter ((double) samples * kHeadsSounding,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// What one held note with one head costs, output stage and reverb included: 1 / rtf is the
+// part of one core it takes at 48 kHz.
+void oneHead (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto engine = makeEngine ((int) state.range (0), 1);
+    engine->noteOn (60, 100);
+    renderWhileRunning (state, *engine, 1, [] {});
 }
 
 BENCHMARK (fullLoad)->ArgName ("mode")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oneHead)->ArgName ("mode")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 } // namespace
 
