@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -585,11 +586,13 @@ TEST (EngineRenderOrder, StretchesMatchTheSampleBySampleReference)
         const auto fast = renderBusyScene (false, mode);
         ASSERT_EQ (reference.left.size(), fast.left.size());
         ASSERT_GT (engine_test::rms (reference.left), 0.001);
-        double worst = 0.0;
+        // Bit for bit: the stretches and their lanes do the reference's arithmetic in its order.
+        size_t differing = 0;
         for (size_t i = 0; i < reference.left.size(); ++i)
-            worst = std::max ({ worst, (double) std::abs (reference.left[i] - fast.left[i]),
-                                (double) std::abs (reference.right[i] - fast.right[i]) });
-        EXPECT_LE (worst, 1e-6) << "mode " << mode;
+            if (std::memcmp (&reference.left[i], &fast.left[i], sizeof (float)) != 0
+                || std::memcmp (&reference.right[i], &fast.right[i], sizeof (float)) != 0)
+                ++differing;
+        EXPECT_EQ (differing, 0u) << "mode " << mode;
     }
 }
 
