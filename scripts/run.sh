@@ -31,17 +31,7 @@ done
 
 # The editor as a host shows it, with a chord playing through the Constellation program; on a
 # virtual display of its own when there is no X display.
-xvfb_pid=""
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 90 150); do
-        [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-        export DISPLAY=":$n"
-        break
-    done
-fi
+start_virtual_display
 "$HOST" editor --plugin "$installed" --program 4 "${source_option[@]}" --audio \
     --step wait=1500 --step "shot=$out/editor.png" >/dev/null
 if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid"; fi

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #ifndef HALCYRA_HOST_TOOL
  #error "HALCYRA_HOST_TOOL must name the built halcyra-host"
@@ -291,6 +292,42 @@ TEST_F (EditorHostTest, TwentyOpenAndCloseCyclesWithAudioRunning)
     const auto run = runEditor ({ "cycle=20", "wait=200" }, true);
     expectCleanEnd (run);
     EXPECT_TRUE (run.output.contains ("cycled 20, 944 x 808")) << run.output;
+}
+
+// The figures themselves are a benchmark's (bench/editor-cpu.sh); here only that the step measures
+// the right threads over the time asked and prints a line a script can read.
+TEST_F (EditorHostTest, CpuStepPrintsTheSharesOfTheWindowAndTheAudioThread)
+{
+    const auto run = runEditor ({ "wait=300", "cpu=800" }, true);
+    expectCleanEnd (run);
+
+    juce::StringArray lines;
+    lines.addLines (run.output);
+    juce::String cpuLine;
+    for (const auto& l : lines)
+        if (l.startsWith ("cpu "))
+            cpuLine = l;
+    ASSERT_TRUE (cpuLine.isNotEmpty()) << run.output;
+
+    juce::StringArray fields;
+    fields.addTokens (cpuLine.fromFirstOccurrenceOf ("cpu ", false, false), " ", {});
+    const juce::StringArray keys { "ms", "window", "audio", "other", "xserver" };
+    ASSERT_EQ (fields.size(), keys.size()) << cpuLine;
+    std::map<juce::String, double> value;
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        ASSERT_TRUE (fields[i].startsWith (keys[i] + "=")) << cpuLine;
+        const auto number = fields[i].fromFirstOccurrenceOf ("=", false, false);
+        if (keys[i] == "xserver" && number == "unknown")
+            continue;
+        ASSERT_TRUE (number.containsOnly ("0123456789.") && number.isNotEmpty()) << cpuLine;
+        value[keys[i]] = number.getDoubleValue();
+    }
+
+    EXPECT_GE (value["ms"], 800.0) << cpuLine;
+    EXPECT_LT (value["ms"], 5000.0) << cpuLine;
+    EXPECT_GT (value["window"], 0.0) << "the window's thread was not the one measured: " << cpuLine;
+    EXPECT_GT (value["audio"], 0.0) << "the audio thread was not the one measured: " << cpuLine;
 }
 
 TEST_F (EditorHostTest, ClosingWithTheMenuOrTheSaveDialogOpenEndsCleanly)

@@ -1,15 +1,27 @@
 #include "tools/host/EditorCommand.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+// JUCE's own declaration of its Linux run loop's descriptors, which the VST3 wrapper hands to hosts.
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace halcyra_host
 {
@@ -38,9 +50,29 @@ int reportXError (Display* display, XErrorEvent* event)
     return 0;
 }
 
+/*  Runs the message loop for the given time. JUCE 7.0.5's runDispatchLoopUntil looks for
+    messages every millisecond, a thousand wake-ups a second that a DAW's loop does not have and
+    that would be counted as the window's work; this one sleeps in poll() on the loop's own file
+    descriptors (the X connection, the message queue, the plug-in's) until one of them is ready,
+    then lets JUCE dispatch what is pending.
+*/
 void pump (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    auto& messages = *juce::MessageManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    std::vector<pollfd> descriptors;
+    for (;;)
+    {
+        const auto remaining = end - juce::Time::getMillisecondCounterHiRes();
+        if (remaining <= 0.0)
+            return;
+
+        descriptors.clear();
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            descriptors.push_back ({ fd, POLLIN, 0 });
+        if (poll (descriptors.data(), (nfds_t) descriptors.size(), (int) std::ceil (remaining)) > 0)
+            messages.runDispatchLoopUntil (0);
+    }
 }
 
 // The editor in a window of its own, placed at the screen's top left (a bare X server has no
@@ -144,7 +176,15 @@ juce::Array<int> numbers (const juce::String& text, int count)
     return values.size() == count && parts.size() == count ? values : juce::Array<int>();
 }
 
-// A held chord rendered at the real-time pace, as a host's audio thread would.
+// Seconds of CPU time a clock has counted; 0 when it cannot be read.
+double cpuSeconds (clockid_t clock)
+{
+    timespec t {};
+    return clock_gettime (clock, &t) == 0 ? (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec : 0.0;
+}
+
+// A held chord of eight notes, the instrument's whole polyphony, rendered at the real-time pace
+// as a host's audio thread would: each block is due one block's length after the one before.
 class AudioThread
 {
 public:
@@ -159,23 +199,35 @@ public:
         worker.join();
     }
 
+    // CPU seconds the audio thread has used so far.
+    double cpuTime()
+    {
+        clockid_t clock {};
+        return pthread_getcpuclockid (worker.native_handle(), &clock) == 0 ? cpuSeconds (clock) : 0.0;
+    }
+
 private:
     void run()
     {
+        using Clock = std::chrono::steady_clock;
         juce::AudioBuffer<float> buffer (juce::jmax (2, processor.getTotalNumOutputChannels()), block);
         juce::MidiBuffer midi;
         bool first = true;
-        const auto blockTime = std::chrono::microseconds ((long long) (1.0e6 * block / rate));
+        const auto blockTime = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
+        auto due = Clock::now();
         while (! stop)
         {
             midi.clear();
             if (first)
-                for (int note : { 48, 55, 60, 64 })
+                for (int note : { 36, 43, 48, 55, 60, 64, 67, 72 })
                     midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
             first = false;
             buffer.clear();
             processor.processBlock (buffer, midi);
-            std::this_thread::sleep_for (blockTime);
+
+            // A block that ran late does not make the next ones hurry to catch up.
+            due = std::max (due + blockTime, Clock::now() - 4 * blockTime);
+            std::this_thread::sleep_until (due);
         }
     }
 
@@ -185,6 +237,55 @@ private:
     std::atomic<bool> stop { false };
     std::thread worker;
 };
+
+// CPU seconds the X server has used so far, read through the peer of the display's local socket;
+// below 0 when the server is not a local process this user may read.
+double xServerCpuTime (Display* display)
+{
+    ucred peer {};
+    socklen_t length = sizeof (peer);
+    if (getsockopt (ConnectionNumber (display), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0)
+        return -1.0;
+
+    // Fields 14 and 15 of /proc/PID/stat, counted after the command name's closing parenthesis.
+    const auto stat = juce::File ("/proc/" + juce::String ((int) peer.pid) + "/stat").loadFileAsString();
+    juce::StringArray fields;
+    fields.addTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+    fields.removeEmptyStrings();
+    if (fields.size() < 13)
+        return -1.0;
+    const auto ticks = (double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue());
+    return ticks / (double) sysconf (_SC_CLK_TCK);
+}
+
+// Runs the message loop for the given time and reports what share of one core each part took:
+// the message thread (where the window paints, its timers run and it takes the audio thread's
+// snapshots), the audio thread, the process's other threads and the X server.
+void measureCpu (Display* display, AudioThread* audio, int milliseconds, std::ostream& out)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto audioTime = [audio] { return audio != nullptr ? audio->cpuTime() : 0.0; };
+
+    const auto wallStart = Clock::now();
+    const auto messageStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+    const auto audioStart = audioTime();
+    const auto processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
+    const auto serverStart = xServerCpuTime (display);
+
+    pump (milliseconds);
+
+    const auto serverEnd = xServerCpuTime (display);
+    const auto process = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart;
+    const auto audioUsed = audioTime() - audioStart;
+    const auto message = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - messageStart;
+    const auto wall = std::chrono::duration<double> (Clock::now() - wallStart).count();
+
+    const auto percent = [wall] (double seconds) { return juce::String (100.0 * juce::jmax (0.0, seconds) / wall, 2); };
+    out << "cpu ms=" << juce::roundToInt (1000.0 * wall) << " window=" << percent (message) << " audio=" << percent (audioUsed)
+        << " other=" << percent (process - message - audioUsed)
+        << " xserver=" << (serverStart >= 0.0 && serverEnd >= 0.0 ? percent (serverEnd - serverStart) : juce::String ("unknown"))
+        << "\n";
+}
 } // namespace
 
 bool prepareX11()
@@ -206,12 +307,14 @@ juce::Result checkEditorStep (const juce::String& step)
         return juce::Result::ok();
     if ((name == "wait" || name == "cycle") && numbers (value, 1).size() == 1 && value.getIntValue() >= 0)
         return juce::Result::ok();
+    if (name == "cpu" && numbers (value, 1).size() == 1 && value.getIntValue() > 0)
+        return juce::Result::ok();
     if ((name == "size" || name == "click") && numbers (value, 2).size() == 2)
         return juce::Result::ok();
     if (name == "drag" && numbers (value, 4).size() == 4)
         return juce::Result::ok();
     return juce::Result::fail ("not an editor step: \"" + step + "\" (shot=F.png, size=WxH, click=X,Y, "
-                               "drag=X,Y,X2,Y2, wait=MS, close, open, cycle=N)");
+                               "drag=X,Y,X2,Y2, wait=MS, cpu=MS, close, open, cycle=N)");
 }
 
 juce::Result runEditorSteps (PluginHost& host, const juce::StringArray& steps, bool withAudio, std::ostream& out)
@@ -277,6 +380,10 @@ juce::Result runEditorSteps (PluginHost& host, const juce::StringArray& steps, b
                 break;
             out << "shot " << file.getFullPathName() << " of the window at " << editor->getWidth() << " x "
                 << editor->getHeight() << "\n";
+        }
+        else if (name == "cpu")
+        {
+            measureCpu (x.display, audio.get(), value.getIntValue(), out);
         }
         else if (name == "size")
         {

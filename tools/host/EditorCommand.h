@@ -12,6 +12,10 @@
       click=X,Y       a left click at window coordinates
       drag=X,Y,X2,Y2  press, move in steps, release
       wait=MS         run the message loop for MS milliseconds
+      cpu=MS          the same, and print the share of one core, in percent, that the window's
+                      work (the message thread), the audio thread, the process's other threads
+                      and the X server took meanwhile:
+                      "cpu ms=5000 window=2.10 audio=9.80 other=0.30 xserver=1.20"
       close | open    close the editor, open it again
       cycle=N         N times: close, open
 
@@ -31,7 +35,7 @@ bool prepareX11();
 
 juce::Result checkEditorStep (const juce::String& step);
 
-// Runs the steps; with audio, the plug-in renders a held chord in real time meanwhile.
+// Runs the steps; with audio, the plug-in renders a held chord of eight notes in real time meanwhile.
 juce::Result runEditorSteps (PluginHost& host, const juce::StringArray& steps, bool withAudio, std::ostream& out);
 
 } // namespace halcyra_host

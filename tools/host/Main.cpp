@@ -37,8 +37,11 @@ commands:
   editor                     open the plug-in's editor in a window on the X display (DISPLAY) and
                              run steps against it; prints the sizes the window obtained
       --step S               shot=F.png, size=WxH (as a corner drag), click=X,Y, drag=X,Y,X2,Y2,
-                             wait=MS, close, open, cycle=N (close and open N times); repeatable, in order
-      --audio                the plug-in plays a held chord in real time meanwhile
+                             wait=MS, cpu=MS (wait, and print the share of one core in percent that
+                             the window, the audio thread, other threads and the X server took:
+                             cpu ms=M window=P audio=P other=P xserver=P), close, open,
+                             cycle=N (close and open N times); repeatable, in order
+      --audio                the plug-in plays a held chord of eight notes in real time meanwhile
   help                       this text
 
 options for every command, applied in this order, each once the plug-in shows the one before applied:
