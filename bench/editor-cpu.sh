@@ -25,6 +25,6 @@ trap 'rm -rf "$home"; if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null |
 line=$(HOME="$home" "$HOST" editor --audio "$@" --step wait=1000 --step "cpu=$((seconds * 1000))" | grep '^cpu ')
 
 echo "$line"
-echo "cores $(nproc), affinity $(taskset -pc $$ | sed 's/.*: //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores $(getconf _NPROCESSORS_ONLN), affinity $(taskset -pc $$ | sed 's/.*: //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 window=$(sed -n 's/.* window=\([0-9.]*\).*/\1/p' <<<"$line")
 awk -v w="$window" 'BEGIN { printf "window %s %% of one core: %s (target at most 10 %%)\n", w, (w <= 10 ? "within" : "OVER") }'
