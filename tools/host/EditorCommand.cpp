@@ -94,6 +94,14 @@ public:
 
     ~EditorWindow()
     {
+        // JUCE's X embedding queues a call holding a bare pointer to itself when the plug-in's
+        // window reports a new size; such a call left in the queue would run on a deleted
+        // component. Hide the window and let the queue drain while the editor still exists.
+        if (editor != nullptr)
+        {
+            editor->setVisible (false);
+            pump (100);
+        }
         editor.reset();
         pump (100);
     }
