@@ -47,7 +47,7 @@ TSAN_OPTIONS="halt_on_error=1" run_sanitized "$tsan" 'Stress*'
 asan="$BUILD-address"
 configure "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DHALCYRA_FUZZ=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_BUILD_BENCH=OFF
-cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer preset_fuzzer
+cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer preset_fuzzer sample_fuzzer
 echo "Stress and after-destruction tests under AddressSanitizer"
 ASAN_OPTIONS="detect_leaks=0" run_sanitized "$asan" 'Stress*:*.AfterDestruction*'
 
@@ -56,21 +56,29 @@ ASAN_OPTIONS="detect_leaks=0" run_sanitized "$asan" 'Stress*:*.AfterDestruction*
 # HALCYRA_FUZZ_RUNS and HALCYRA_FUZZ_SEED explore further.
 fuzz_runs="${HALCYRA_FUZZ_RUNS:-6000}"
 fuzz_seed="${HALCYRA_FUZZ_SEED:-1}"
-for fuzzer in state_fuzzer preset_fuzzer; do
+# Each fuzzer: its seed folder, its longest input and its dictionary, if any.
+fuzz_targets=(
+    "state_fuzzer xml 8192 -dict=$ROOT/fuzz/xml.dict"
+    "preset_fuzzer xml 8192 -dict=$ROOT/fuzz/xml.dict"
+    "sample_fuzzer samples 16384"
+)
+for target in "${fuzz_targets[@]}"; do
+    read -r fuzzer seeds max_len dict <<<"$target"
     corpus="$(mktemp -d)"
     artifacts="$(mktemp -d)"
     home="$(mktemp -d)"
     echo "Fuzzing $fuzzer: $fuzz_runs runs from seed $fuzz_seed"
     set +e
     HOME="$home" ASAN_OPTIONS="detect_leaks=0" "$asan/fuzz/$fuzzer" -seed="$fuzz_seed" -runs="$fuzz_runs" \
-        -max_total_time=300 -timeout=5 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 \
-        -dict="$ROOT/fuzz/xml.dict" -artifact_prefix="$artifacts/" "$corpus" "$ROOT/fuzz/seeds" 2>&1 | grep -v "# Uses:" | tail -n 12
+        -max_total_time=300 -timeout=5 -max_len="$max_len" -rss_limit_mb=4096 -print_final_stats=1 \
+        ${dict:+"$dict"} -artifact_prefix="$artifacts/" "$corpus" "$ROOT/fuzz/seeds/$seeds" 2>&1 \
+        | grep -v "# Uses:" | tail -n 12
     status=${PIPESTATUS[0]}
     set -e
     if [ "$status" -ne 0 ]; then
         for input in "$artifacts"/*; do
             [ -f "$input" ] || continue
-            echo "$fuzzer failed on this input (base64):"
+            echo "$fuzzer failed on this input (base64; keep it in fuzz/seeds/$seeds/):"
             base64 -w 76 "$input"
         done
         exit "$status"

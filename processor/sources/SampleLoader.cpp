@@ -48,6 +48,45 @@ bool isUncompressed (const juce::AudioFormatReader& reader)
     const auto& format = reader.getFormatName();
     return format == "WAV file" || format == "AIFF file";
 }
+
+// The first format that claims the name and opens a reader on its bytes, as JUCE's manager does
+// for a file.
+std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats, const juce::File& name,
+                                                     const SampleLoader::StreamSource& open)
+{
+    for (auto* format : formats)
+        if (format->canHandleFile (name))
+            if (auto stream = open())
+                if (auto* reader = format->createReaderFor (stream.release(), true))
+                    return std::unique_ptr<juce::AudioFormatReader> (reader);
+    return nullptr;
+}
+
+// How many frames to decode: none when the header is not trusted, else its length cut to 600
+// seconds and to what the file's bytes can hold.
+juce::int64 playableFrames (const juce::AudioFormatReader& reader)
+{
+    if (reader.numChannels < 1 || reader.numChannels > (unsigned int) SampleLoader::kMaxChannels)
+        return 0;
+
+    const double rate = reader.sampleRate;
+    if (! (rate >= SampleLoader::kMinSampleRate && rate <= SampleLoader::kMaxSampleRate))
+        return 0;
+
+    const juce::int64 bytes = reader.input != nullptr ? reader.input->getTotalLength() : 0;
+    juce::int64 frames = juce::jmin (reader.lengthInSamples, (juce::int64) (rate * SampleLoader::kMaxSeconds));
+    if (isUncompressed (reader))
+    {
+        const juce::int64 bytesPerFrame =
+            juce::jmax (1, (int) reader.numChannels * (int) ((reader.bitsPerSample + 7) / 8));
+        frames = juce::jmin (frames, bytes / bytesPerFrame);
+    }
+    else
+    {
+        frames = juce::jmin (frames, bytes * SampleLoader::kMaxFramesPerCompressedByte);
+    }
+    return frames <= INT_MAX ? frames : 0;
+}
 } // namespace
 
 void SampleLoader::addJob (std::function<void()> job)
@@ -57,29 +96,21 @@ void SampleLoader::addJob (std::function<void()> job)
 
 std::shared_ptr<SampleData> SampleLoader::decode (const juce::File& file) noexcept
 {
+    if (! file.existsAsFile())
+        return {};
+    return decode (file, [&file]() -> std::unique_ptr<juce::InputStream> { return file.createInputStream(); });
+}
+
+std::shared_ptr<SampleData> SampleLoader::decode (const juce::File& name, const StreamSource& open) noexcept
+{
     try
     {
-        if (! file.existsAsFile())
+        const auto reader = openReader (*resources().formats, name, open);
+        if (reader == nullptr)
             return {};
 
-        std::unique_ptr<juce::AudioFormatReader> reader (resources().formats->createReaderFor (file));
-        if (reader == nullptr || reader->numChannels < 1)
-            return {};
-
-        const double rate = reader->sampleRate;
-        if (! (rate >= kMinSampleRate && rate <= kMaxSampleRate))
-            return {};
-
-        // The header's length is not trusted: at most 600 seconds, and for uncompressed data no
-        // more frames than the file's bytes can hold.
-        juce::int64 frames = juce::jmin (reader->lengthInSamples, (juce::int64) (rate * kMaxSeconds));
-        if (isUncompressed (*reader))
-        {
-            const juce::int64 bytesPerFrame =
-                juce::jmax (1, (int) reader->numChannels * (int) ((reader->bitsPerSample + 7) / 8));
-            frames = juce::jmin (frames, file.getSize() / bytesPerFrame);
-        }
-        if (frames < kMinFrames || frames > INT_MAX)
+        const auto frames = playableFrames (*reader);
+        if (frames < kMinFrames)
             return {};
 
         auto sample = std::make_shared<SampleData>();
@@ -92,9 +123,9 @@ std::shared_ptr<SampleData> SampleLoader::decode (const juce::File& file) noexce
             sample->audio.copyFrom (1, 0, sample->audio, 0, 0, n);
 
         sample->replaceNonFiniteWithSilence();
-        sample->sampleRate = rate;
-        sample->path = file.getFullPathName();
-        sample->name = file.getFileNameWithoutExtension();
+        sample->sampleRate = reader->sampleRate;
+        sample->path = name.getFullPathName();
+        sample->name = name.getFileNameWithoutExtension();
         sample->buildOverview();
         return sample;
     }

@@ -26,6 +26,11 @@ public:
     static constexpr double kMinSampleRate = 1000.0;
     static constexpr double kMaxSampleRate = 768000.0;
     static constexpr int kMinFrames = 4;
+    // Frames a compressed file may claim per byte it holds: far above what silence compresses
+    // to, so a header's length cannot make a small file allocate gigabytes.
+    static constexpr juce::int64 kMaxFramesPerCompressedByte = 1024;
+    // Channels a file may have; above this JUCE's WAV reader makes no progress at all.
+    static constexpr int kMaxChannels = 256;
     // How long unloading waits for a decode in flight before leaving the thread behind.
     static constexpr int kStopTimeoutMs = 2000;
 
@@ -35,6 +40,14 @@ public:
     // The file's first two channels and at most its first 600 seconds, mono copied to both
     // channels, with its overview; empty when the file cannot be played.
     static std::shared_ptr<SampleData> decode (const juce::File& file) noexcept;
+
+    // Opens a fresh stream over one file's bytes, or returns null; called once per format tried.
+    using StreamSource = std::function<std::unique_ptr<juce::InputStream>()>;
+
+    // decode over bytes from anywhere: the format is the first that claims name's extension,
+    // and open supplies the bytes. decode (file) is this with the file's own stream; path and
+    // name come from name either way.
+    static std::shared_ptr<SampleData> decode (const juce::File& name, const StreamSource& open) noexcept;
 
 private:
     SampleLoader() = delete;

@@ -43,6 +43,24 @@ protected:
         fixtures.push_back ({ name, expected, frames });
     }
 
+    // A copy of a FLAC fixture whose stream header claims another rate and length (0: unknown).
+    juce::File patchFlacStreamInfo (const char* source, const char* name, juce::uint32 rate, juce::uint64 frames)
+    {
+        juce::MemoryBlock bytes;
+        dir.getChildFile (source).loadFileAsData (bytes);
+        // Bits 63-44 of these 8 bytes hold the rate, 43-36 the channels and bits, 35-0 the length.
+        auto* info = static_cast<juce::uint8*> (bytes.getData()) + 18;
+        juce::uint64 packed = 0;
+        for (int i = 0; i < 8; ++i)
+            packed = (packed << 8) | info[i];
+        packed = ((juce::uint64) rate << 44) | (packed & (0xFFull << 36)) | (frames & 0xFFFFFFFFFull);
+        for (int i = 0; i < 8; ++i)
+            info[i] = (juce::uint8) (packed >> (56 - 8 * i));
+        const auto file = dir.getChildFile (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+
     void writeFixtures()
     {
         struct Format { juce::AudioFormat& format; const char* ext; std::vector<int> bits; };
@@ -107,6 +125,29 @@ protected:
             cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
             add (cut.getFileName(), Outcome::either);
         }
+
+        // Hostile headers: an hour at 768 kHz claimed in 1 KB of WAV and in a small FLAC stream (cut
+        // to what the bytes can hold), a FLAC stream of unknown length (read to its end to count it),
+        // and more channels than the WAV reader's block holds in one frame (it made no progress).
+        halcyra_test::writeRawWav (dir.getChildFile ("hour-768k.wav"), 2, 768000, 16, 0xFFFFFFF0u, 980);
+        add ("hour-768k.wav", Outcome::plays, 245);
+        const auto hourFlac = patchFlacStreamInfo ("flac-2ch-16b-1000.flac", "hour-768k.flac", 768000,
+                                                   3600ull * 768000);
+        add ("hour-768k.flac", Outcome::plays,
+             (int) (hourFlac.getSize() * SampleLoader::kMaxFramesPerCompressedByte));
+        patchFlacStreamInfo ("flac-2ch-16b-1000.flac", "unknown-length.flac", 44100, 0);
+        add ("unknown-length.flac", Outcome::plays, 1000);
+        halcyra_test::writeRawWav (dir.getChildFile ("many-channels.wav"), 2000, 44100, 24, 60000, 60000);
+        add ("many-channels.wav", Outcome::missing);
+
+        // Every input the fuzzer found a fault with, under each name the loader reads.
+        for (const auto& found : juce::File (HALCYRA_SAMPLE_SEEDS_DIR).findChildFiles (juce::File::findFiles, false, "found-*"))
+            for (const char* ext : { "wav", "aiff", "flac", "ogg", "mp3" })
+            {
+                const auto name = found.getFileNameWithoutExtension() + "." + ext;
+                ASSERT_TRUE (found.copyFileTo (dir.getChildFile (name)));
+                add (name, Outcome::either);
+            }
 
         // MP3 needs an encoder; lame is used when it is installed.
         if (juce::File ("/usr/bin/lame").existsAsFile())

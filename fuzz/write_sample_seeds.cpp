@@ -1,0 +1,169 @@
+// Writes the sample fuzzer's seed corpus: one small file for each format and layout the loader
+// reads, through JUCE's own writers, plus the few WAV layouts no JUCE writer makes.
+// Usage: write_sample_seeds <folder>. scripts/make-sample-seeds.sh runs it (and lame for MP3).
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+constexpr int kFrames = 160;
+
+juce::AudioBuffer<float> tone (int channels, int frames)
+{
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (ch, i, 0.5f * std::sin (0.07f * (float) (i + 1) * (float) (ch + 1)));
+    return buffer;
+}
+
+bool write (const juce::File& file, juce::AudioFormat& format, int channels, int bits, double rate,
+            const juce::StringPairArray& metadata = {}, int quality = 0)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, metadata, quality));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (tone (channels, kFrames), 0, kFrames);
+}
+
+// A canonical WAV header over a payload of kFrames frames, for format tags JUCE never writes.
+bool writeRawWav (const juce::File& file, int formatTag, int channels, int bits, int rate, bool extensible)
+{
+    const int blockAlign = channels * bits / 8;
+    const int dataBytes = blockAlign * kFrames;
+    const int fmtBytes = extensible ? 40 : 16;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 8 + fmtBytes + 8 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (fmtBytes);
+    out.writeShort ((short) (extensible ? 0xFFFE : formatTag));
+    out.writeShort ((short) channels);
+    out.writeInt (rate);
+    out.writeInt (rate * blockAlign);
+    out.writeShort ((short) blockAlign);
+    out.writeShort ((short) bits);
+    if (extensible)
+    {
+        static const juce::uint8 guidTail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
+        out.writeShort (22);
+        out.writeShort ((short) bits);
+        out.writeInt (channels == 3 ? 0x7 : 0x3); // front left, right (and centre)
+        out.writeShort ((short) formatTag);
+        out.write (guidTail, sizeof (guidTail));
+    }
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    const auto buffer = tone (channels, kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const double v = buffer.getSample (ch, i);
+            if (formatTag == 3 && bits == 64)
+                out.writeDouble (v);
+            else if (formatTag == 3)
+                out.writeFloat ((float) v);
+            else
+                out.writeInt ((int) (v * 2147483647.0));
+        }
+    return file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+juce::StringPairArray wavMetadata()
+{
+    auto metadata = juce::WavAudioFormat::createBWAVMetadata ("seed", "halcyra", "ref", juce::Time (0), 0, "");
+    metadata.set ("NumSampleLoops", "1");
+    metadata.set ("Loop0Type", "0");
+    metadata.set ("Loop0Start", "10");
+    metadata.set ("Loop0End", "100");
+    metadata.set ("NumCuePoints", "1");
+    metadata.set ("Cue0Identifier", "1");
+    metadata.set ("Cue0Offset", "20");
+    metadata.set ("NumCueLabels", "1");
+    metadata.set ("CueLabel0Identifier", "1");
+    metadata.set ("CueLabel0Text", "start");
+    metadata.set (juce::WavAudioFormat::riffInfoTitle, "seed");
+    metadata.set (juce::WavAudioFormat::acidBeats, "4");
+    return metadata;
+}
+
+juce::StringPairArray aiffMetadata()
+{
+    juce::StringPairArray metadata;
+    metadata.set ("NumCueLabels", "1");
+    metadata.set ("CueLabel0Identifier", "1");
+    metadata.set ("CueLabel0Text", "start");
+    metadata.set ("NumCuePoints", "1");
+    metadata.set ("Cue0Identifier", "1");
+    metadata.set ("Cue0Offset", "20");
+    metadata.set ("NumSampleLoops", "1");
+    metadata.set ("Loop0Type", "1");
+    metadata.set ("Loop0StartIdentifier", "1");
+    metadata.set ("Loop0EndIdentifier", "1");
+    return metadata;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: write_sample_seeds <folder>\n");
+        return 2;
+    }
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    folder.createDirectory();
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    bool ok = true;
+    const auto name = [&] (const char* format, int channels, int bits, double rate, const char* extra = "")
+    {
+        return folder.getChildFile (juce::String (format) + "-" + juce::String (channels) + "ch-"
+                                    + juce::String (bits) + "b-" + juce::String ((int) rate) + extra + "."
+                                    + juce::String (format));
+    };
+
+    for (int channels : { 1, 2 })
+    {
+        const double rate = channels == 1 ? 8000.0 : 96000.0;
+        for (int bits : { 8, 16, 24, 32 }) // 32-bit WAV from JUCE is float
+            ok &= write (name ("wav", channels, bits, rate), wav, channels, bits, rate);
+        for (int bits : { 8, 16, 24 })
+            ok &= write (name ("aiff", channels, bits, channels == 1 ? 11025.0 : 22050.0), aiff, channels, bits,
+                         channels == 1 ? 11025.0 : 22050.0);
+        for (int bits : { 16, 24 })
+            ok &= write (name ("flac", channels, bits, channels == 1 ? 32000.0 : 44100.0), flac, channels, bits,
+                         channels == 1 ? 32000.0 : 44100.0);
+        ok &= write (name ("ogg", channels, 16, channels == 1 ? 22050.0 : 48000.0), ogg, channels, 16,
+                     channels == 1 ? 22050.0 : 48000.0);
+    }
+
+    // Odd rates, more channels, and the chunks a sampler's files carry.
+    ok &= write (name ("wav", 1, 16, 12345.0), wav, 1, 16, 12345.0);
+    ok &= write (name ("wav", 2, 24, 44100.0, "-metadata"), wav, 2, 24, 44100.0, wavMetadata());
+    ok &= write (name ("aiff", 2, 16, 44100.0, "-markers"), aiff, 2, 16, 44100.0, aiffMetadata());
+    ok &= write (name ("flac", 3, 16, 7350.0), flac, 3, 16, 7350.0);
+    ok &= write (name ("wav", 3, 16, 48000.0), wav, 3, 16, 48000.0);
+
+    ok &= writeRawWav (name ("wav", 2, 32, 44100.0, "-int"), 1, 2, 32, 44100, false);
+    ok &= writeRawWav (name ("wav", 1, 64, 48000.0, "-float"), 3, 1, 64, 48000, false);
+    ok &= writeRawWav (name ("wav", 3, 32, 88200.0, "-extensible-float"), 3, 3, 32, 88200, true);
+
+    if (! ok)
+        std::fprintf (stderr, "write_sample_seeds: a writer failed\n");
+    return ok ? 0 : 1;
+}
