@@ -1,11 +1,13 @@
 // Writes the sample fuzzer's seed corpus: one small file for each format and layout the loader
 // reads, through JUCE's own writers, plus the few WAV layouts no JUCE writer makes.
-// Usage: write_sample_seeds <folder>. scripts/make-sample-seeds.sh runs it (and lame for MP3).
+// Usage: write_sample_seeds <folder> [<folder for lame's sources>]. scripts/make-sample-seeds.sh
+// runs it, then lame on the WAV of a quarter second it leaves in the second folder.
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -21,7 +23,7 @@ juce::AudioBuffer<float> tone (int channels, int frames)
 }
 
 bool write (const juce::File& file, juce::AudioFormat& format, int channels, int bits, double rate,
-            const juce::StringPairArray& metadata = {}, int quality = 0)
+            const juce::StringPairArray& metadata = {}, int quality = 0, int frames = kFrames)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();
@@ -32,7 +34,7 @@ bool write (const juce::File& file, juce::AudioFormat& format, int channels, int
     if (writer == nullptr)
         return false;
     stream.release();
-    return writer->writeFromAudioSampleBuffer (tone (channels, kFrames), 0, kFrames);
+    return writer->writeFromAudioSampleBuffer (tone (channels, frames), 0, frames);
 }
 
 // A canonical WAV header over a payload of kFrames frames, for format tags JUCE never writes.
@@ -69,14 +71,96 @@ bool writeRawWav (const juce::File& file, int formatTag, int channels, int bits,
         for (int ch = 0; ch < channels; ++ch)
         {
             const double v = buffer.getSample (ch, i);
-            if (formatTag == 3 && bits == 64)
-                out.writeDouble (v);
-            else if (formatTag == 3)
+            if (formatTag == 3)
                 out.writeFloat ((float) v);
             else
                 out.writeInt ((int) (v * 2147483647.0));
         }
     return file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+// A chunked file written by hand: RIFF/WAVE (little-endian lengths) or FORM/AIFF (big-endian),
+// each chunk's bytes as given and its length as claimed (its true size when claimed is 0).
+struct Chunk
+{
+    const char* type;
+    juce::MemoryBlock bytes;
+    juce::uint32 claimed = 0;
+};
+
+bool writeChunked (const juce::File& file, bool riff, const std::vector<Chunk>& chunks)
+{
+    juce::MemoryOutputStream body;
+    for (const auto& chunk : chunks)
+    {
+        const auto length = chunk.claimed != 0 ? chunk.claimed : (juce::uint32) chunk.bytes.getSize();
+        body.write (chunk.type, 4);
+        riff ? body.writeInt ((int) length) : body.writeIntBigEndian ((int) length);
+        body << chunk.bytes;
+        if (chunk.bytes.getSize() % 2 != 0)
+            body.writeByte (0);
+    }
+    juce::MemoryOutputStream out;
+    out.write (riff ? "RIFF" : "FORM", 4);
+    const auto size = (int) body.getDataSize() + 4;
+    riff ? out.writeInt (size) : out.writeIntBigEndian (size);
+    out.write (riff ? "WAVE" : "AIFF", 4);
+    out << body.getMemoryBlock();
+    return file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+juce::MemoryBlock wavFmt()
+{
+    juce::MemoryOutputStream out;
+    out.writeShort (1);        // PCM
+    out.writeShort (1);        // mono
+    out.writeInt (44100);
+    out.writeInt (88200);
+    out.writeShort (2);
+    out.writeShort (16);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock aiffComm (int bits)
+{
+    juce::MemoryOutputStream out;
+    out.writeShortBigEndian (1);            // mono
+    out.writeIntBigEndian (kFrames);
+    out.writeShortBigEndian ((short) bits);
+    const juce::uint8 rate[] = { 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 }; // 44100 as 80-bit float
+    out.write (rate, sizeof (rate));
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock zeros (size_t size)
+{
+    juce::MemoryBlock block (size, true);
+    return block;
+}
+
+// Headers that JUCE's readers mishandled; the loader must refuse every one before they reach it.
+bool writeHostileHeaders (const juce::File& folder)
+{
+    juce::MemoryOutputStream ssnd;
+    ssnd.writeIntBigEndian (0);
+    ssnd.writeIntBigEndian (0);
+    ssnd << zeros (kFrames * 2);
+    const auto ssndBytes = ssnd.getMemoryBlock();
+
+    bool ok = true;
+    // A "LIST" chunk of sub-chunks that claims 2 GB: the reader walked its end for ever.
+    ok &= writeChunked (folder.getChildFile ("hostile-list-past-end.wav"), true,
+                        { { "fmt ", wavFmt() }, { "data", zeros (kFrames * 2) }, { "LIST", juce::MemoryBlock ("adtl", 4), 0x7FFFFFF0u } });
+    // A "bext" chunk that claims 4 GB in a few bytes: the reader allocated all of it.
+    ok &= writeChunked (folder.getChildFile ("hostile-bext-4gb.wav"), true,
+                        { { "fmt ", wavFmt() }, { "bext", zeros (64), 0xFFFFFFF0u }, { "data", zeros (kFrames * 2) } });
+    // The same for AIFF's "INST" chunk.
+    ok &= writeChunked (folder.getChildFile ("hostile-inst-4gb.aiff"), false,
+                        { { "COMM", aiffComm (16) }, { "INST", zeros (20), 0xFFFFFFF0u }, { "SSND", ssndBytes } });
+    // 4-bit samples, "COMM" after "SSND": the reader divided by zero bytes per frame.
+    ok &= writeChunked (folder.getChildFile ("hostile-4bit.aiff"), false,
+                        { { "SSND", ssndBytes }, { "COMM", aiffComm (4) } });
+    return ok;
 }
 
 juce::StringPairArray wavMetadata()
@@ -116,9 +200,9 @@ juce::StringPairArray aiffMetadata()
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf (stderr, "usage: write_sample_seeds <folder>\n");
+        std::fprintf (stderr, "usage: write_sample_seeds <folder> [<folder for lame's sources>]\n");
         return 2;
     }
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
@@ -160,8 +244,17 @@ int main (int argc, char** argv)
     ok &= write (name ("wav", 3, 16, 48000.0), wav, 3, 16, 48000.0);
 
     ok &= writeRawWav (name ("wav", 2, 32, 44100.0, "-int"), 1, 2, 32, 44100, false);
-    ok &= writeRawWav (name ("wav", 1, 64, 48000.0, "-float"), 3, 1, 64, 48000, false);
     ok &= writeRawWav (name ("wav", 3, 32, 88200.0, "-extensible-float"), 3, 3, 32, 88200, true);
+
+    ok &= writeHostileHeaders (folder);
+
+    // JUCE's MP3 reader wants a few frames of stream: lame gets a quarter second to encode.
+    if (argc == 3)
+    {
+        const juce::File sources (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        sources.createDirectory();
+        ok &= write (sources.getChildFile ("stereo.wav"), wav, 2, 16, 44100.0, {}, 0, 11025);
+    }
 
     if (! ok)
         std::fprintf (stderr, "write_sample_seeds: a writer failed\n");

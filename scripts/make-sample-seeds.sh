@@ -16,13 +16,14 @@ cmake --build "$tree" -j "$JOBS" --target write_sample_seeds
 
 mkdir -p "$seeds"
 find "$seeds" -maxdepth 1 -type f ! -name 'found-*' -delete
-ASAN_OPTIONS="detect_leaks=0" "$tree/fuzz/write_sample_seeds" "$seeds"
-
-# MP3: a short tone in each of MPEG-1, -2 and -2.5 (44.1, 22.05 and 8 kHz), mono and joint stereo.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp "$seeds/wav-1ch-16b-8000.wav" "$seeds/wav-2ch-16b-96000.wav" "$work/"
-lame --quiet -b 8 -m m --resample 8 "$work/wav-1ch-16b-8000.wav" "$seeds/mp3-1ch-8000.mp3"
-lame --quiet -b 32 -m m --resample 22.05 "$work/wav-1ch-16b-8000.wav" "$seeds/mp3-1ch-22050.mp3"
-lame --quiet -b 32 -m j --resample 44.1 --tt seed --ta halcyra "$work/wav-2ch-16b-96000.wav" "$seeds/mp3-2ch-44100.mp3"
+ASAN_OPTIONS="detect_leaks=0" "$tree/fuzz/write_sample_seeds" "$seeds" "$work"
+
+# MP3 (MPEG-1 only: JUCE's reader opens no MPEG-2 or 2.5 stream): 32, 44.1 and 48 kHz, mono, joint
+# and plain stereo, one with ID3 tags.
+lame --quiet -m m -b 64 "$work/stereo.wav" "$seeds/mp3-1ch-44100.mp3"
+lame --quiet -m j -b 64 --resample 32 "$work/stereo.wav" "$seeds/mp3-2ch-32000.mp3"
+lame --quiet -m s -b 128 --resample 48 "$work/stereo.wav" "$seeds/mp3-2ch-48000.mp3"
+lame --quiet -b 96 --tt seed --ta halcyra "$work/stereo.wav" "$seeds/mp3-2ch-44100-id3.mp3"
 ls -l "$seeds"

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <climits>
+#include <cstring>
 
 namespace lumora
 {
@@ -49,16 +50,61 @@ bool isUncompressed (const juce::AudioFormatReader& reader)
     return format == "WAV file" || format == "AIFF file";
 }
 
+// JUCE's WAV and AIFF readers trust every chunk's length: a metadata chunk that claims more than
+// the file holds makes them allocate that much (up to 4 GB for "bext", "smpl", "cue " or "INST"),
+// and a "LIST" chunk running past the end keeps them reading its sub-chunks at the end of the
+// stream for ever. Only the audio data may run past the end (a file cut short); it ends the walk.
+bool chunksFitInFile (juce::InputStream& in)
+{
+    const auto total = in.getTotalLength();
+    char container[4] = {};
+    if (in.read (container, 4) != 4)
+        return true;
+    const bool riff = std::memcmp (container, "RIFF", 4) == 0 || std::memcmp (container, "RF64", 4) == 0;
+    const bool form = std::memcmp (container, "FORM", 4) == 0;
+    if (! riff && ! form)
+        return true; // not a chunked file: the reader refuses it itself
+
+    for (juce::int64 pos = 12; pos + 8 <= total;)
+    {
+        char type[4] = {};
+        if (! in.setPosition (pos) || in.read (type, 4) != 4)
+            return false;
+        const auto length = (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
+        const auto end = pos + 8 + (juce::int64) length;
+        if (end > total)
+            return std::memcmp (type, riff ? "data" : "SSND", 4) == 0;
+        // The two readers align the next chunk differently; each is followed here.
+        pos = riff ? end + (length & 1) : end + (end & 1);
+    }
+    return true;
+}
+
+bool isChunkedFormat (const juce::AudioFormat& format)
+{
+    return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr
+        || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
+}
+
 // The first format that claims the name and opens a reader on its bytes, as JUCE's manager does
-// for a file.
+// for a file; a WAV or AIFF file whose chunks do not fit is refused before its reader sees it.
 std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats, const juce::File& name,
                                                      const SampleLoader::StreamSource& open)
 {
     for (auto* format : formats)
-        if (format->canHandleFile (name))
-            if (auto stream = open())
-                if (auto* reader = format->createReaderFor (stream.release(), true))
-                    return std::unique_ptr<juce::AudioFormatReader> (reader);
+    {
+        if (! format->canHandleFile (name))
+            continue;
+        if (isChunkedFormat (*format))
+        {
+            const auto check = open();
+            if (check == nullptr || ! chunksFitInFile (*check))
+                continue;
+        }
+        if (auto stream = open())
+            if (auto* reader = format->createReaderFor (stream.release(), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+    }
     return nullptr;
 }
 
@@ -77,6 +123,10 @@ juce::int64 playableFrames (const juce::AudioFormatReader& reader)
     juce::int64 frames = juce::jmin (reader.lengthInSamples, (juce::int64) (rate * SampleLoader::kMaxSeconds));
     if (isUncompressed (reader))
     {
+        // JUCE's AIFF reader divides by channels x bits / 8 without checking it, and neither it
+        // nor the WAV reader converts any width but these.
+        if (reader.bitsPerSample < 8 || reader.bitsPerSample > 32 || reader.bitsPerSample % 8 != 0)
+            return 0;
         const juce::int64 bytesPerFrame =
             juce::jmax (1, (int) reader.numChannels * (int) ((reader.bitsPerSample + 7) / 8));
         frames = juce::jmin (frames, bytes / bytesPerFrame);

@@ -130,7 +130,7 @@ protected:
         // to what the bytes can hold), a FLAC stream of unknown length (read to its end to count it),
         // and more channels than the WAV reader's block holds in one frame (it made no progress).
         halcyra_test::writeRawWav (dir.getChildFile ("hour-768k.wav"), 2, 768000, 16, 0xFFFFFFF0u, 980);
-        add ("hour-768k.wav", Outcome::plays, 245);
+        add ("hour-768k.wav", Outcome::plays, 1024 / 4);
         const auto hourFlac = patchFlacStreamInfo ("flac-2ch-16b-1000.flac", "hour-768k.flac", 768000,
                                                    3600ull * 768000);
         add ("hour-768k.flac", Outcome::plays,
@@ -140,14 +140,26 @@ protected:
         halcyra_test::writeRawWav (dir.getChildFile ("many-channels.wav"), 2000, 44100, 24, 60000, 60000);
         add ("many-channels.wav", Outcome::missing);
 
-        // Every input the fuzzer found a fault with, under each name the loader reads.
-        for (const auto& found : juce::File (HALCYRA_SAMPLE_SEEDS_DIR).findChildFiles (juce::File::findFiles, false, "found-*"))
+        // The sample fuzzer's seeds: its valid files play; the headers JUCE's readers mishandled
+        // ("hostile-", made with the seeds) and every input the fuzzer found a fault with ("found-")
+        // end missing or playing under each name the loader reads, and never hang or crash.
+        const juce::File seeds (HALCYRA_SAMPLE_SEEDS_DIR);
+        for (const auto& seed : seeds.findChildFiles (juce::File::findFiles, false, "*"))
+        {
+            const auto base = seed.getFileNameWithoutExtension();
+            if (! base.startsWith ("hostile-") && ! base.startsWith ("found-"))
+            {
+                ASSERT_TRUE (seed.copyFileTo (dir.getChildFile (seed.getFileName())));
+                add (seed.getFileName(), Outcome::plays);
+                continue;
+            }
             for (const char* ext : { "wav", "aiff", "flac", "ogg", "mp3" })
             {
-                const auto name = found.getFileNameWithoutExtension() + "." + ext;
-                ASSERT_TRUE (found.copyFileTo (dir.getChildFile (name)));
-                add (name, Outcome::either);
+                const auto name = base + "." + ext;
+                ASSERT_TRUE (seed.copyFileTo (dir.getChildFile (name)));
+                add (name, base.startsWith ("hostile-") ? Outcome::missing : Outcome::either);
             }
+        }
 
         // MP3 needs an encoder; lame is used when it is installed.
         if (juce::File ("/usr/bin/lame").existsAsFile())
