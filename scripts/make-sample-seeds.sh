@@ -20,8 +20,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 ASAN_OPTIONS="detect_leaks=0" "$tree/fuzz/write_sample_seeds" "$seeds" "$work"
 
-# MP3 (MPEG-1 only: JUCE's reader opens no MPEG-2 or 2.5 stream): 32, 44.1 and 48 kHz, mono, joint
-# and plain stereo, one with ID3 tags.
+# MP3: MPEG-1 at 32, 44.1 and 48 kHz, MPEG-2 at 22.05 and MPEG-2.5 at 8 kHz; mono, joint and
+# plain stereo, one with ID3 tags.
+lame --quiet -m m -b 32 --resample 22.05 "$work/stereo.wav" "$seeds/mp3-1ch-22050.mp3"
+lame --quiet -m m -b 8 --resample 8 "$work/stereo.wav" "$seeds/mp3-1ch-8000.mp3"
 lame --quiet -m m -b 64 "$work/stereo.wav" "$seeds/mp3-1ch-44100.mp3"
 lame --quiet -m j -b 64 --resample 32 "$work/stereo.wav" "$seeds/mp3-2ch-32000.mp3"
 lame --quiet -m s -b 128 --resample 48 "$work/stereo.wav" "$seeds/mp3-2ch-48000.mp3"

@@ -137,6 +137,24 @@ juce::int64 playableFrames (const juce::AudioFormatReader& reader)
     }
     return frames <= INT_MAX ? frames : 0;
 }
+// Fills audio from the start of the file and returns how many frames it holds. JUCE's MP3 reader
+// only estimates its length (MPEG-2 frames counted as 1152 samples, a stream without a frame
+// count from its first frame's size) and fails a read that passes the stream's real end: reading
+// in blocks of one MPEG-1 frame keeps everything before the block where the stream ran out.
+int readUntilTheStreamEnds (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio)
+{
+    constexpr int kBlock = 1152;
+    const int total = audio.getNumSamples();
+    int done = 0;
+    while (done < total)
+    {
+        const int count = juce::jmin (kBlock, total - done);
+        if (! reader.read (&audio, done, count, done, true, true))
+            break;
+        done += count;
+    }
+    return done;
+}
 } // namespace
 
 void SampleLoader::addJob (std::function<void()> job)
@@ -164,11 +182,13 @@ std::shared_ptr<SampleData> SampleLoader::decode (const juce::File& name, const 
             return {};
 
         auto sample = std::make_shared<SampleData>();
-        const int n = (int) frames;
-        sample->audio.setSize (2, n);
+        sample->audio.setSize (2, (int) frames);
         sample->audio.clear();
-        if (! reader->read (&sample->audio, 0, n, 0, true, true))
+        const int n = readUntilTheStreamEnds (*reader, sample->audio);
+        if (n < kMinFrames)
             return {};
+        if (n < sample->audio.getNumSamples())
+            sample->audio.setSize (2, n, true);
         if (reader->numChannels == 1)
             sample->audio.copyFrom (1, 0, sample->audio, 0, 0, n);
 

@@ -171,6 +171,14 @@ protected:
                                                          dir.getChildFile ("tone.mp3").getFullPathName() }));
             lame.waitForProcessToFinish (20000);
             add ("tone.mp3", Outcome::plays);
+
+            // MPEG-2 at 22.05 kHz: its reader claims twice the length it holds.
+            ASSERT_TRUE (lame.start (juce::StringArray { "/usr/bin/lame", "--quiet", "-m", "m", "-b", "32",
+                                                         "--resample", "22.05",
+                                                         dir.getChildFile ("for-mp3.wav").getFullPathName(),
+                                                         dir.getChildFile ("tone-mpeg2.mp3").getFullPathName() }));
+            lame.waitForProcessToFinish (20000);
+            add ("tone-mpeg2.mp3", Outcome::plays);
         }
     }
 };
