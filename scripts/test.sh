@@ -60,7 +60,7 @@ fuzz_seed="${HALCYRA_FUZZ_SEED:-1}"
 fuzz_targets=(
     "state_fuzzer xml 8192 -dict=$ROOT/fuzz/xml.dict"
     "preset_fuzzer xml 8192 -dict=$ROOT/fuzz/xml.dict"
-    "sample_fuzzer samples 16384"
+    "sample_fuzzer samples 16384 -dict=$ROOT/fuzz/audio.dict"
 )
 for target in "${fuzz_targets[@]}"; do
     read -r fuzzer seeds max_len dict <<<"$target"
