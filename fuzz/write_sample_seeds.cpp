@@ -248,6 +248,24 @@ int main (int argc, char** argv)
 
     ok &= writeHostileHeaders (folder);
 
+    // A chained Ogg Vorbis stream whose second link has fewer channels than its first: the reader
+    // read past the decoder's channel array. Bare, and inside a WAV whose format tag says Ogg.
+    juce::MemoryBlock chained;
+    ok &= folder.getChildFile ("ogg-2ch-16b-48000.ogg").loadFileAsData (chained);
+    juce::MemoryBlock second;
+    ok &= folder.getChildFile ("ogg-1ch-16b-22050.ogg").loadFileAsData (second);
+    chained.append (second.getData(), second.getSize());
+    ok &= folder.getChildFile ("hostile-chained-fewer-channels.ogg").replaceWithData (chained.getData(), chained.getSize());
+    juce::MemoryOutputStream oggFmt;
+    oggFmt.writeShort (0x674f);
+    oggFmt.writeShort (2);
+    oggFmt.writeInt (48000);
+    oggFmt.writeInt (16000);
+    oggFmt.writeShort (1);
+    oggFmt.writeShort (16);
+    ok &= writeChunked (folder.getChildFile ("hostile-chained-fewer-channels-in.wav"), true,
+                        { { "fmt ", oggFmt.getMemoryBlock() }, { "data", chained } });
+
     // JUCE's MP3 reader wants a few frames of stream: lame gets a quarter second to encode.
     if (argc == 3)
     {

@@ -1,11 +1,12 @@
 #include "processor/sources/SampleLoader.h"
 
 #include "processor/Compat.h"
+#include "processor/sources/SampleFileChecks.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <climits>
-#include <cstring>
+#include <typeinfo>
 
 namespace lumora
 {
@@ -50,44 +51,33 @@ bool isUncompressed (const juce::AudioFormatReader& reader)
     return format == "WAV file" || format == "AIFF file";
 }
 
-// JUCE's WAV and AIFF readers trust every chunk's length: a metadata chunk that claims more than
-// the file holds makes them allocate that much (up to 4 GB for "bext", "smpl", "cue " or "INST"),
-// and a "LIST" chunk running past the end keeps them reading its sub-chunks at the end of the
-// stream for ever. Only the audio data may run past the end (a file cut short); it ends the walk.
-bool chunksFitInFile (juce::InputStream& in)
+template <typename Kind>
+bool isFormat (const juce::AudioFormat& format)
 {
-    const auto total = in.getTotalLength();
-    char container[4] = {};
-    if (in.read (container, 4) != 4)
-        return true;
-    const bool riff = std::memcmp (container, "RIFF", 4) == 0 || std::memcmp (container, "RF64", 4) == 0;
-    const bool form = std::memcmp (container, "FORM", 4) == 0;
-    if (! riff && ! form)
-        return true; // not a chunked file: the reader refuses it itself
+    return typeid (format) == typeid (Kind);
+}
 
-    for (juce::int64 pos = 12; pos + 8 <= total;)
+// Runs the checks of SampleFileChecks that apply to format, each on a stream of its own.
+bool passesChecks (const juce::AudioFormat& format, const SampleLoader::StreamSource& open)
+{
+    bool holdsVorbis = isFormat<juce::OggVorbisAudioFormat> (format);
+    if (isFormat<juce::WavAudioFormat> (format) || isFormat<juce::AiffAudioFormat> (format))
     {
-        char type[4] = {};
-        if (! in.setPosition (pos) || in.read (type, 4) != 4)
+        const auto stream = open();
+        if (stream == nullptr || ! SampleFileChecks::chunksFitInFile (*stream, holdsVorbis))
             return false;
-        const auto length = (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
-        const auto end = pos + 8 + (juce::int64) length;
-        if (end > total)
-            return std::memcmp (type, riff ? "data" : "SSND", 4) == 0;
-        // The two readers align the next chunk differently; each is followed here.
-        pos = riff ? end + (length & 1) : end + (end & 1);
+    }
+    if (holdsVorbis)
+    {
+        const auto stream = open();
+        if (stream == nullptr || ! SampleFileChecks::vorbisLinksKeepTheirChannels (*stream))
+            return false;
     }
     return true;
 }
 
-bool isChunkedFormat (const juce::AudioFormat& format)
-{
-    return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr
-        || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
-}
-
 // The first format that claims the name and opens a reader on its bytes, as JUCE's manager does
-// for a file; a WAV or AIFF file whose chunks do not fit is refused before its reader sees it.
+// for a file; a file that fails the checks for its format is refused before its reader sees it.
 std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats, const juce::File& name,
                                                      const SampleLoader::StreamSource& open)
 {
@@ -95,12 +85,8 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& f
     {
         if (! format->canHandleFile (name))
             continue;
-        if (isChunkedFormat (*format))
-        {
-            const auto check = open();
-            if (check == nullptr || ! chunksFitInFile (*check))
-                continue;
-        }
+        if (! passesChecks (*format, open))
+            continue;
         if (auto stream = open())
             if (auto* reader = format->createReaderFor (stream.release(), true))
                 return std::unique_ptr<juce::AudioFormatReader> (reader);
