@@ -167,19 +167,24 @@ std::shared_ptr<SampleData> SampleLoader::decode (const juce::File& name, const 
         if (frames < kMinFrames)
             return {};
 
+        // A FLAC stream can repeat its header block further on, and JUCE's reader takes the new
+        // rate and layout in the middle of a read: such a file is not trusted either.
+        const double rate = reader->sampleRate;
+        const auto channels = reader->numChannels;
+
         auto sample = std::make_shared<SampleData>();
         sample->audio.setSize (2, (int) frames);
         sample->audio.clear();
         const int n = readUntilTheStreamEnds (*reader, sample->audio);
-        if (n < kMinFrames)
+        if (n < kMinFrames || reader->sampleRate != rate || reader->numChannels != channels)
             return {};
         if (n < sample->audio.getNumSamples())
             sample->audio.setSize (2, n, true);
-        if (reader->numChannels == 1)
+        if (channels == 1)
             sample->audio.copyFrom (1, 0, sample->audio, 0, 0, n);
 
         sample->replaceNonFiniteWithSilence();
-        sample->sampleRate = reader->sampleRate;
+        sample->sampleRate = rate;
         sample->path = name.getFullPathName();
         sample->name = name.getFileNameWithoutExtension();
         sample->buildOverview();
