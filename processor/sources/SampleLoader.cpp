@@ -123,6 +123,7 @@ juce::int64 playableFrames (const juce::AudioFormatReader& reader)
     }
     return frames <= INT_MAX ? frames : 0;
 }
+
 // Fills audio from the start of the file and returns how many frames it holds. JUCE's MP3 reader
 // only estimates its length (MPEG-2 frames counted as 1152 samples, a stream without a frame
 // count from its first frame's size) and fails a read that passes the stream's real end: reading
@@ -167,8 +168,8 @@ std::shared_ptr<SampleData> SampleLoader::decode (const juce::File& name, const 
         if (frames < kMinFrames)
             return {};
 
-        // A FLAC stream can repeat its header block further on, and JUCE's reader takes the new
-        // rate and layout in the middle of a read: such a file is not trusted either.
+        // A FLAC stream can hold a second stream-info block that the decoder reaches only while
+        // reading, and JUCE's reader then takes its rate and layout mid-read: not trusted either.
         const double rate = reader->sampleRate;
         const auto channels = reader->numChannels;
 

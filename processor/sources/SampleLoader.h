@@ -29,7 +29,8 @@ public:
     // Frames a compressed file may claim per byte it holds: far above what silence compresses
     // to, so a header's length cannot make a small file allocate gigabytes.
     static constexpr juce::int64 kMaxFramesPerCompressedByte = 1024;
-    // Channels a file may have; above this JUCE's WAV reader makes no progress at all.
+    // Channels a file may have. JUCE's WAV and AIFF readers step through a 5760-byte block and
+    // never advance on a wider frame (over 1440 channels of 32 bits); 256 covers real layouts.
     static constexpr int kMaxChannels = 256;
     // How long unloading waits for a decode in flight before leaving the thread behind.
     static constexpr int kStopTimeoutMs = 2000;
