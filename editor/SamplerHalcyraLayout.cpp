@@ -13,9 +13,11 @@ using qm::layout::Node;
 constexpr int headCount = 6;
 constexpr int headRows = 4;
 
-// Kinds of the cells below: 0 a knob fills the cell, 1 a combo box, 5 a row of choice buttons,
-// 6 a toggle.
-constexpr int knob = 0, combo = 1, choices = 5, toggle = 6;
+// What the product puts in the cells of each kind.
+constexpr int knob = qm::layout::widgetKinds::fill;
+constexpr int combo = qm::layout::widgetKinds::tall;
+constexpr int choices = qm::layout::widgetKinds::choices;
+constexpr int toggle = qm::layout::widgetKinds::toggles;
 
 Band smallKnobs (std::initializer_list<const char*> ids)
 {

@@ -15,14 +15,7 @@ namespace qm
 
 namespace
 {
-// Widget kinds of the source bar (the numbering shared with the layout).
-constexpr int comboKind = 1;
-constexpr int labelKind = 4;
-constexpr int choiceKind = 5;
-constexpr int togglesKind = 6;
-constexpr int colouredLabelKind = 7;
-constexpr int spacerKind = 11;
-constexpr int iconKind = 13;
+namespace kinds = layout::widgetKinds;
 
 constexpr float designHeight = 40.0f;
 constexpr float margin = 8.0f;
@@ -39,9 +32,9 @@ SourceBar::SourceBar (std::vector<layout::SourceItem> itemsIn)
         {
             widget->setName (item.id);
 
-            if (item.kind == iconKind && item.text == "dice")
+            if (item.kind == kinds::icon && item.text == "dice")
                 setHelp (*widget, "Random source", "A random sample for this slot; the parameters stay");
-            else if (item.kind == iconKind && item.text == "close")
+            else if (item.kind == kinds::icon && item.text == "close")
                 setHelp (*widget, "Empty", "Empty this slot: no sample, silence");
             else
                 setHelp (*widget, item.text, {});
@@ -81,10 +74,10 @@ std::unique_ptr<juce::Component> SourceBar::makeWidget (const layout::SourceItem
 {
     const auto id = item.id;
 
-    if (item.kind == spacerKind)
+    if (item.kind == kinds::spacer)
         return nullptr;
 
-    if (item.kind == comboKind && ! item.choices.isEmpty())
+    if (item.kind == kinds::tall && ! item.choices.isEmpty())
     {
         auto box = std::make_unique<juce::ComboBox>();
         for (int i = 0; i < item.choices.size(); ++i)
@@ -99,7 +92,7 @@ std::unique_ptr<juce::Component> SourceBar::makeWidget (const layout::SourceItem
         return box;
     }
 
-    if (item.kind == iconKind)
+    if (item.kind == kinds::icon)
     {
         auto button = std::make_unique<IconButton> (id, iconFor (item.text));
         button->onClick = [this, id]
@@ -110,13 +103,13 @@ std::unique_ptr<juce::Component> SourceBar::makeWidget (const layout::SourceItem
         return button;
     }
 
-    if (item.kind == labelKind || item.kind == colouredLabelKind)
+    if (item.kind == kinds::label || item.kind == kinds::pageHeader)
     {
         auto label = std::make_unique<juce::Label>();
         label->setText (item.text, juce::dontSendNotification);
-        label->setJustificationType (item.kind == labelKind ? juce::Justification::centredLeft : juce::Justification::centred);
+        label->setJustificationType (item.kind == kinds::label ? juce::Justification::centredLeft : juce::Justification::centred);
         label->setInterceptsMouseClicks (false, false);
-        if (item.kind == colouredLabelKind)
+        if (item.kind == kinds::pageHeader)
         {
             const auto ground = sectionColour (juce::jmax (item.colour, 0));
             label->setColour (juce::Label::backgroundColourId, ground);
@@ -125,9 +118,9 @@ std::unique_ptr<juce::Component> SourceBar::makeWidget (const layout::SourceItem
         return label;
     }
 
-    if (item.kind == choiceKind || item.kind == togglesKind)
+    if (item.kind == kinds::choices || item.kind == kinds::toggles)
     {
-        auto row = std::make_unique<ChoiceButtons> (item.choices, item.kind == togglesKind);
+        auto row = std::make_unique<ChoiceButtons> (item.choices, item.kind == kinds::toggles);
         row->onChange = [this, id] (int index, bool)
         {
             if (onChoice)
@@ -188,14 +181,14 @@ void SourceBar::resized()
 
         if (auto* widget = components[i].get())
         {
-            const auto ih = item.kind == colouredLabelKind ? 16.0f : 24.0f;
+            const auto ih = item.kind == kinds::pageHeader ? 16.0f : 24.0f;
             const auto left = round (x * u);
             const auto top = round ((designHeight - ih) / 2.0f * u);
             const auto right = round ((x + iw) * u);
             widget->setBounds (left, top, right - left, round (ih * u));
 
             if (auto* label = dynamic_cast<juce::Label*> (widget))
-                label->setFont (makeFont (regularTypeface(), (item.kind == colouredLabelKind ? 10.5f : 12.0f) * u));
+                label->setFont (makeFont (regularTypeface(), (item.kind == kinds::pageHeader ? 10.5f : 12.0f) * u));
         }
 
         x += iw + gap;

@@ -12,8 +12,27 @@
 
 namespace qm::layout
 {
-// One cell of a band. `widgetKind` uses the numbering shared by band items, source items and
-// result cells: 0 and 12 fill the cell (knobs), 1 is a 26-unit control, the others 24 units.
+// Widget kinds: one numbering shared by band items, source items and result cells. In a band,
+// fill and fillToo take the whole cell (knobs), tall is a 26-unit control and every other kind
+// a 24-unit one. In the source bar each kind picks the widget named here; the kinds not named
+// (0, 2, 8, 10, 12) are text buttons there. The solver gives control, label, pageHeader and
+// selection to the cells it makes itself.
+namespace widgetKinds
+{
+constexpr int fill = 0;
+constexpr int tall = 1;           // in the source bar: a combo box when it has choices
+constexpr int control = 3;        // dice cells, page header controls, section header buttons
+constexpr int label = 4;          // "$source", "$work", work columns, description cells
+constexpr int choices = 5;        // a row of choice buttons, one selected
+constexpr int toggles = 6;        // a row of choice buttons as independent toggles
+constexpr int pageHeader = 7;     // in the source bar: a coloured label, 16 high
+constexpr int selection = 9;      // section header selections
+constexpr int spacer = 11;        // source bar only: takes its width, makes no cell
+constexpr int fillToo = 12;
+constexpr int icon = 13;
+}
+
+// One cell of a band. `widgetKind` is one of widgetKinds.
 struct BandItem
 {
     juce::String id;

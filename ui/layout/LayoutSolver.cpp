@@ -33,11 +33,6 @@ constexpr float captionHeight = 14.0f;
 constexpr float slackLimit = 48.0f;
 
 constexpr int solverSizeClass = 3;
-constexpr int kindControl = 3;
-constexpr int kindLabel = 4;
-constexpr int kindPageHeader = 7;
-constexpr int kindSelection = 9;
-constexpr int kindSpacer = 11;
 
 bool isKnobClass (int sizeClass) { return sizeClass >= 0 && sizeClass <= 2; }
 
@@ -105,7 +100,7 @@ void addSolverCell (Result& result, const juce::String& name, juce::Rectangle<fl
 void placeSourceBar (Result& result, const Spec& spec)
 {
     const auto barWidth = (float) result.width - 2.0f * outerMargin;
-    addSolverCell (result, "$source", { outerMargin, headerBottom, barWidth, sourceBarHeight }, kindLabel);
+    addSolverCell (result, "$source", { outerMargin, headerBottom, barWidth, sourceBarHeight }, widgetKinds::label);
 
     const auto count = (int) spec.sourceItems.size();
     float fixed = sourceGap * (float) std::max (count - 1, 0);
@@ -123,9 +118,9 @@ void placeSourceBar (Result& result, const Spec& spec)
     for (const auto& item : spec.sourceItems)
     {
         const float w = item.width > 0.0f ? item.width : flexibleWidth;
-        if (item.kind != kindSpacer)
+        if (item.kind != widgetKinds::spacer)
         {
-            const float h = item.kind == kindPageHeader ? 16.0f : 24.0f;
+            const float h = item.kind == widgetKinds::pageHeader ? 16.0f : 24.0f;
             addSolverCell (result, item.id, { x, headerBottom + (sourceBarHeight - h) / 2.0f, w, h }, item.kind);
         }
         x += w + sourceGap;
@@ -136,7 +131,7 @@ float placeWorkArea (Result& result, const Spec& spec, float y, float slack)
 {
     const float height = (float) spec.workHeight + slack;
     const float areaWidth = (float) result.width - 2.0f * outerMargin;
-    addSolverCell (result, "$work", { outerMargin, y, areaWidth, height }, kindLabel);
+    addSolverCell (result, "$work", { outerMargin, y, areaWidth, height }, widgetKinds::label);
 
     const auto count = (int) spec.workColumns.size();
     float fixed = gap * (float) std::max (count - 1, 0);
@@ -157,13 +152,13 @@ float placeWorkArea (Result& result, const Spec& spec, float y, float slack)
         const float w = column.square ? height
                                       : (column.width > 0.0f ? column.width
                                                              : (areaWidth - fixed) / (float) std::max (flexible, 1));
-        addSolverCell (result, column.name, { x, y, w, height }, kindLabel);
+        addSolverCell (result, column.name, { x, y, w, height }, widgetKinds::label);
         if (column.rows >= 1)
         {
             const float rowHeight = (height - 4.0f * (float) (column.rows - 1)) / (float) column.rows;
             for (int j = 0; j < column.rows; ++j)
                 addSolverCell (result, column.name + "/" + juce::String (j),
-                               { x, y + (rowHeight + 4.0f) * (float) j, w, rowHeight }, kindLabel);
+                               { x, y + (rowHeight + 4.0f) * (float) j, w, rowHeight }, widgetKinds::label);
         }
         x += w + gap;
     }
@@ -193,7 +188,7 @@ void placeSection (Result& result, const Node& node, juce::Rectangle<float> area
     float top = y + titleStrip;
     if (node.description.isNotEmpty())
     {
-        addSolverCell (result, node.description, { x + sectionMargin, top, w - 2.0f * sectionMargin, descriptionHeight }, kindLabel);
+        addSolverCell (result, node.description, { x + sectionMargin, top, w - 2.0f * sectionMargin, descriptionHeight }, widgetKinds::label);
         top += descriptionHeight;
     }
 
@@ -221,14 +216,14 @@ void placeSection (Result& result, const Node& node, juce::Rectangle<float> area
             const float headerWidth = pageWidth - 8.0f - controlsWidth;
 
             const juce::Rectangle<float> header { px + 4.0f, top + 2.0f, headerWidth, 16.0f };
-            addSolverCell (result, page.id, header, kindPageHeader);
+            addSolverCell (result, page.id, header, widgetKinds::pageHeader);
             result.pageHeaders.push_back ({ page.id, page.title, header, colour, page.roundHeader });
 
             float cx = px + 4.0f + headerWidth + 2.0f;
             for (const auto& control : page.headerControls)
             {
                 const auto side = (float) control.size;
-                addSolverCell (result, control.id, { cx, top + (pageHeaderStrip - side) / 2.0f, side, side }, kindControl);
+                addSolverCell (result, control.id, { cx, top + (pageHeaderStrip - side) / 2.0f, side, side }, widgetKinds::control);
                 cx += side + 2.0f;
             }
 
@@ -249,7 +244,7 @@ void placeSection (Result& result, const Node& node, juce::Rectangle<float> area
     {
         right -= diceSide;
         diceCell = result.cells.size();
-        addSolverCell (result, node.id + "$dice", { right, controlY, diceSide, diceSide }, kindControl);
+        addSolverCell (result, node.id + "$dice", { right, controlY, diceSide, diceSide }, widgetKinds::control);
         result.sections[sectionIndex].diceCell = node.id + "$dice";
         right -= 4.0f;
     }
@@ -260,7 +255,7 @@ void placeSection (Result& result, const Node& node, juce::Rectangle<float> area
         for (const auto& choice : node.headerSelection->choices)
             selectionWidth += std::max (stripTextWidth (choice) + 24.0f, 16.0f);
         right -= selectionWidth;
-        addSolverCell (result, node.headerSelection->id, { right, controlY, selectionWidth, stripControlHeight }, kindSelection);
+        addSolverCell (result, node.headerSelection->id, { right, controlY, selectionWidth, stripControlHeight }, widgetKinds::selection);
         right -= 3.0f;
     }
 
@@ -269,7 +264,7 @@ void placeSection (Result& result, const Node& node, juce::Rectangle<float> area
         const float buttonWidth = stripTextWidth (button->text) + 14.0f;
         right -= buttonWidth;
         addSolverCell (result, button->id, { right, controlY, buttonWidth, stripControlHeight },
-                       button->isSelection ? kindSelection : kindControl);
+                       button->isSelection ? widgetKinds::selection : widgetKinds::control);
         right -= 3.0f;
     }
 
@@ -435,17 +430,17 @@ void placeBand (Result& result, const Band& band, float x0, float y0, float widt
             w += (float) item.span * spare / (float) spans;
 
         juce::Rectangle<float> r;
-        if (item.widgetKind == 0 || item.widgetKind == 12)
+        if (item.widgetKind == widgetKinds::fill || item.widgetKind == widgetKinds::fillToo)
         {
             r = { cursor, y0, w, bandH };
         }
         else
         {
-            const float controlHeight = item.widgetKind == 1 ? 26.0f : 24.0f;
+            const float controlHeight = item.widgetKind == widgetKinds::tall ? 26.0f : 24.0f;
             r = { cursor + 4.0f, y0 + (bandH - controlHeight) / 2.0f, std::max (w - 8.0f, 0.0f), controlHeight };
         }
 
-        if (item.alignToKnob && item.widgetKind != 0)
+        if (item.alignToKnob && item.widgetKind != widgetKinds::fill)
             r.setY (y0 + knob.topPad + knob.diameter / 2.0f - r.getHeight() / 2.0f);
 
         if (item.caption.isNotEmpty())
