@@ -14,11 +14,14 @@ cmake --build "$BUILD" -j "$JOBS"
 # JUCE falls back to display ":0" when DISPLAY is unset, so every test that makes a window-less
 # GUI would join whichever test's own short-lived Xvfb took :0, and lose it when that test ends.
 # A server of our own holds :0 for the whole run; the editor tests still start their own.
-if [ -z "${DISPLAY:-}" ] && [ ! -e /tmp/.X11-unix/X0 ]; then
+# :0 is taken only while a server listens on its socket: one a killed server left behind is no
+# server (Xvfb replaces it).
+display0_listening() { grep -q ' /tmp/\.X11-unix/X0$' /proc/net/unix; }
+if [ -z "${DISPLAY:-}" ] && ! display0_listening; then
     Xvfb :0 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-    for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X0 ] && break; sleep 0.1; done
+    for _ in $(seq 1 50); do display0_listening && break; sleep 0.1; done
 fi
 ctest_log="$(mktemp)"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300 | tee "$ctest_log"

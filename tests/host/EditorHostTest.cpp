@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <unistd.h>
 
 #ifndef HALCYRA_HOST_TOOL
  #error "HALCYRA_HOST_TOOL must name the built halcyra-host"
@@ -57,15 +58,28 @@ protected:
         while (xvfb->readProcessOutput (&c, 1) == 1 && c != '\n')
             number += c;
         if (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty())
-            setenv ("DISPLAY", (":" + number.trim()).toRawUTF8(), 1);
+        {
+            xvfbDisplay = number.trim();
+            setenv ("DISPLAY", (":" + xvfbDisplay).toRawUTF8(), 1);
+        }
     }
 
     static void TearDownTestSuite()
     {
         if (xvfb != nullptr)
         {
+            // Killed outright, Xvfb leaves its socket and lock behind, and a later server or
+            // script would take the display for one in use: remove them once it has gone.
             xvfb->kill();
+            xvfb->waitForProcessToFinish (2000);
             xvfb.reset();
+            // (unlink, not File::deleteFile: JUCE takes a socket's mode for a folder's.)
+            if (xvfbDisplay.isNotEmpty())
+            {
+                ::unlink (("/tmp/.X11-unix/X" + xvfbDisplay).toRawUTF8());
+                ::unlink (("/tmp/.X" + xvfbDisplay + "-lock").toRawUTF8());
+                xvfbDisplay = {};
+            }
             unsetenv ("DISPLAY");
         }
     }
@@ -121,6 +135,7 @@ protected:
 
     juce::File dir, home;
     static inline std::unique_ptr<juce::ChildProcess> xvfb;
+    static inline juce::String xvfbDisplay;  // the number Xvfb took, when the suite started one
 };
 
 float brightness (juce::Colour c) { return (c.getFloatRed() + c.getFloatGreen() + c.getFloatBlue()) / 3.0f; }
