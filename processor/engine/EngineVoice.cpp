@@ -121,8 +121,7 @@ void EngineVoice::render (float* outLeft, float* outRight, float* recordLeft, fl
         {
             auto& scratch = *engine->stretchScratch;
             prepareStretch (b, i, end, scratch);
-            for (int h = 0; h < kNumHeads; ++h)
-                renderHeadStretch (h, b, i, scratch);
+            renderGrainsStretch (b, i, scratch);
             emitStretch (b, i, end, scratch);
             driftClock += end - i;
             i = end;

@@ -59,7 +59,7 @@ private:
     int samplesBeforeDraw (int head, float targetLevel) const noexcept;
     void renderSample (const VoiceBlock& block, int i) noexcept;
     void prepareStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
-    void renderHeadStretch (int head, const VoiceBlock& block, int from, StretchScratch& scratch) noexcept;
+    void renderGrainsStretch (const VoiceBlock& block, int from, StretchScratch& scratch) noexcept;
     void emitStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
 };
 

@@ -176,37 +176,61 @@ void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, Stretch
         sc.finalLevel[h] = finalLanes[h];
 }
 
-void EngineVoice::renderHeadStretch (int h, const VoiceBlock& b, int from, StretchScratch& sc) noexcept
+/*  Every head's grains over the stretch, the heads in order and each head's slots in order 0, 1,
+    2, the order in which each sample's sums take them. First which samples each started grain
+    plays; then, four grains at a time, their gains, their read positions side by side, and
+    their reads.
+*/
+void EngineVoice::renderGrainsStretch (const VoiceBlock& b, int from, StretchScratch& sc) noexcept
 {
-    EngineHead& head = heads[(size_t) h];
-
-    const double* rateMultiplier = sc.rateMultiplier[h];
-    const int audibleEnd = sc.audibleEnd[h];
-
-    float* sumLeft = sc.sumLeft[h];
-    float* sumRight = sc.sumRight[h];
-    std::fill (sumLeft + from, sumLeft + audibleEnd, 0.0f);
-    std::fill (sumRight + from, sumRight + audibleEnd, 0.0f);
-
-    // Slot by slot: per sample the sums still take the slots in order 0, 1, 2.
-    float* gain = sc.gain;
-    for (auto& slot : head.slots)
+    struct Play
     {
-        if (! slot.active)
-            continue;
-        int i = from;
-        for (; i < audibleEnd && slot.age < 0; ++i)
-            ++slot.age;
+        GrainSlot* slot;
+        int head, start, count;
+    };
+    Play plays[kNumHeads * EngineHead::kSlots];
+    int playCount = 0;
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        const int audibleEnd = sc.audibleEnd[h];
+        std::fill (sc.sumLeft[h] + from, sc.sumLeft[h] + audibleEnd, 0.0f);
+        std::fill (sc.sumRight[h] + from, sc.sumRight[h] + audibleEnd, 0.0f);
+        for (auto& slot : heads[(size_t) h].slots)
+        {
+            if (! slot.active)
+                continue;
+            int i = from;
+            for (; i < audibleEnd && slot.age < 0; ++i)
+                ++slot.age;
+            const int count = std::min (audibleEnd - i, slot.samplesLeft());
+            if (count > 0)
+                plays[playCount++] = { &slot, h, i, count };
+        }
+    }
 
-        const int count = std::min (audibleEnd - i, slot.samplesLeft());
-        if (count <= 0)
-            continue;
-        slot.nextGains (gain, count);
+    for (int first = 0; first < playCount; first += 4)
+    {
+        const int inGroup = std::min (4, playCount - first);
+        GrainPositionRun runs[4] {};
+        for (int k = 0; k < inGroup; ++k)
+        {
+            const Play& play = plays[first + k];
+            play.slot->nextGains (sc.gain[k], play.count);
+            runs[k] = { play.slot, sc.rateMultiplier[play.head] + play.start, sc.position[k], play.count };
+        }
+        advanceGrainPositionsFour (runs, sc.sparePosition);
 
-        withGrainRead (slot, b, [&] (const auto& read)
-                       { readGrain (slot, read, rateMultiplier + i, gain, count, sumLeft + i, sumRight + i, sc.rows); });
-        if (grainHasEnded (slot))
-            slot.active = false;
+        for (int k = 0; k < inGroup; ++k)
+        {
+            const Play& play = plays[first + k];
+            GrainSlot& slot = *play.slot;
+            float* sumLeft = sc.sumLeft[play.head] + play.start;
+            float* sumRight = sc.sumRight[play.head] + play.start;
+            withGrainRead (slot, b, [&] (const auto& read)
+                           { readGrainAt (read, sc.position[k], sc.gain[k], play.count, sumLeft, sumRight, sc.rows); });
+            if (grainHasEnded (slot))
+                slot.active = false;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "processor/engine/GrainSlot.h"
 #include "processor/engine/Interpolation.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace sampler_halcyra
@@ -149,30 +150,95 @@ inline double commonWrap (double first, double last, double span) noexcept
     return wrap (last) == shift ? shift : kNoCommonWrap;
 }
 
-/*  count samples of one started grain: each sample's read weighted by gain[j] and added to the
-    sums, while the read position moves on by multiplier[j] times the increment. The positions
-    come first, one after another. Positions only move one way, so when the first and the last
-    wrap alike and need no further care, all of them do: then four reads at a time are wrapped,
-    located and interpolated in lanes straight from the source. Otherwise each read gathers its frames into the rows, and four at
-    a time are interpolated from there, each tap row turned into a lane row.
+/*  A started grain's next count read positions, one after another from its read position, each
+    moving on by multiplier[j] times the increment; the grain's position and age move on past
+    them. position has room for count.
+*/
+inline void advanceGrainPositions (GrainSlot& slot, const double* multiplier, int count, double* position) noexcept
+{
+    double p = slot.readPosition;
+    const double increment = slot.increment;
+    for (int j = 0; j < count; ++j)
+    {
+        position[j] = p;
+        p += multiplier[j] * increment;
+    }
+    slot.readPosition = p;
+    slot.age += count;
+}
+
+// One grain's positions to work out: what advanceGrainPositions takes.
+struct GrainPositionRun
+{
+    GrainSlot* slot;
+    const double* multiplier;
+    double* position;
+    int count;
+};
+
+/*  advanceGrainPositions for four grains side by side. Each sum depends on the one before it,
+    so one grain at a time waits on its adder at every sample; four independent sums keep it
+    busy. Every grain still takes its own additions in its own order, so the positions are the
+    same bits. A run with count 0 stands for no grain; its lane works into spare, which has room
+    for the longest run.
+*/
+inline void advanceGrainPositionsFour (const GrainPositionRun (&runs)[4], double* spare) noexcept
+{
+    int common = 0;
+    const double* anyMultiplier = nullptr;
+    for (const auto& run : runs)
+        if (run.count > 0)
+        {
+            common = anyMultiplier == nullptr ? run.count : std::min (common, run.count);
+            anyMultiplier = run.multiplier;
+        }
+    if (anyMultiplier == nullptr)
+        return;
+
+    double p[4], increment[4];
+    const double* multiplier[4];
+    double* out[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const bool real = runs[k].count > 0;
+        p[k] = real ? runs[k].slot->readPosition : 0.0;
+        increment[k] = real ? runs[k].slot->increment : 0.0;
+        multiplier[k] = real ? runs[k].multiplier : anyMultiplier;
+        out[k] = real ? runs[k].position : spare;
+    }
+    for (int j = 0; j < common; ++j)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k][j] = p[k];
+        for (int k = 0; k < 4; ++k)
+            p[k] += multiplier[k][j] * increment[k];
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        const GrainPositionRun& run = runs[k];
+        if (run.count <= 0)
+            continue;
+        for (int j = common; j < run.count; ++j)
+        {
+            run.position[j] = p[k];
+            p[k] += run.multiplier[j] * increment[k];
+        }
+        run.slot->readPosition = p[k];
+        run.slot->age += run.count;
+    }
+}
+
+/*  count samples of one started grain at the given positions (from advanceGrainPositions): each
+    sample's read weighted by gain[j] and added to the sums. Positions only move one way, so
+    when the first and the last wrap alike and need no further care, all of them do: then four
+    reads at a time are wrapped, located and interpolated in lanes straight from the source.
+    Otherwise each read gathers its frames into the rows, and four at a time are interpolated
+    from there, each tap row turned into a lane row.
 */
 template <typename Read, size_t kMaxSamples>
-inline void readGrain (GrainSlot& slot, const Read& read, const double* multiplier, const float* gain, int count,
-                       float* sumLeft, float* sumRight, GrainReadRows<kMaxSamples>& rows) noexcept
+inline void readGrainAt (const Read& read, const double* position, const float* gain, int count,
+                         float* sumLeft, float* sumRight, GrainReadRows<kMaxSamples>& rows) noexcept
 {
-    double* position = rows.position;
-    {
-        double p = slot.readPosition;
-        const double increment = slot.increment;
-        for (int j = 0; j < count; ++j)
-        {
-            position[j] = p;
-            p += multiplier[j] * increment;
-        }
-        slot.readPosition = p;
-        slot.age += count;
-    }
-
     float* sums[2] { sumLeft, sumRight };
     float* fraction = rows.fraction;
     auto& taps = rows.taps;
@@ -214,6 +280,15 @@ inline void readGrain (GrainSlot& slot, const Read& read, const double* multipli
             const float* y = taps[c][j];
             sums[c][j] += gain[j] * Read::interpolate (y[0], y[1], y[2], y[3], fraction[j]);
         }
+}
+
+// count samples of one started grain from where it stands: its positions, then its reads.
+template <typename Read, size_t kMaxSamples>
+inline void readGrain (GrainSlot& slot, const Read& read, const double* multiplier, const float* gain, int count,
+                       float* sumLeft, float* sumRight, GrainReadRows<kMaxSamples>& rows) noexcept
+{
+    advanceGrainPositions (slot, multiplier, count, rows.position);
+    readGrainAt (read, rows.position, gain, count, sumLeft, sumRight, rows);
 }
 
 } // namespace sampler_halcyra

@@ -20,7 +20,10 @@ struct StretchScratch
     float finalLevel[kNumHeads];
     int audibleEnd[kNumHeads];
     double rateMultiplier[kNumHeads][kMaxSamples];
-    float gain[kMaxSamples];
+    // Four grains at a time: their gains and read positions, and a row for a lane with no grain.
+    float gain[4][kMaxSamples];
+    double position[4][kMaxSamples];
+    double sparePosition[kMaxSamples];
     GrainReadRows<kMaxSamples> rows;
 };
 
