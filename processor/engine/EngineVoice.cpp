@@ -120,9 +120,10 @@ void EngineVoice::render (float* outLeft, float* outRight, float* recordLeft, fl
         if (end > i)
         {
             auto& scratch = *engine->stretchScratch;
-            prepareStretch (b, i, end, scratch);
-            renderGrainsStretch (b, i, scratch);
-            emitStretch (b, i, end, scratch);
+            if (e.wideLanes)
+                renderStretchWide (b, i, end, scratch);
+            else
+                renderStretch (b, i, end, scratch);
             driftClock += end - i;
             i = end;
         }

@@ -58,9 +58,15 @@ private:
     // Samples head h can run from now before it may draw from the generator; 0 when it may now.
     int samplesBeforeDraw (int head, float targetLevel) const noexcept;
     void renderSample (const VoiceBlock& block, int i) noexcept;
-    void prepareStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
-    void renderGrainsStretch (const VoiceBlock& block, int from, StretchScratch& scratch) noexcept;
-    void emitStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
+    // A stretch of samples in which no head draws, in three passes: levels and modulation,
+    // grains, output. Compiled for any x86-64 and again for wide lanes (FloatLanes.h); the
+    // passes are inline so that each copy has its own.
+    void renderStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
+    void renderStretchWide (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
+    inline void renderStretchPasses (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
+    inline void prepareStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
+    inline void renderGrainsStretch (const VoiceBlock& block, int from, StretchScratch& scratch) noexcept;
+    inline void emitStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
 };
 
 } // namespace sampler_halcyra

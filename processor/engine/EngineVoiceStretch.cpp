@@ -113,7 +113,7 @@ struct HeadFilterLanes
 
 // Levels and read-rate factors of every head first: they decide where a head falls silent.
 // The heads' level smoothing runs in lanes; the modulation, every 16 samples, head by head.
-void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+HALCYRA_LANES_INLINE void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
 {
     const Settings& s = *b.settings;
     float smoothedStart[kNumHeads];
@@ -181,7 +181,7 @@ void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, Stretch
     plays; then, four grains at a time, their gains, their read positions side by side, and
     their reads.
 */
-void EngineVoice::renderGrainsStretch (const VoiceBlock& b, int from, StretchScratch& sc) noexcept
+HALCYRA_LANES_INLINE void EngineVoice::renderGrainsStretch (const VoiceBlock& b, int from, StretchScratch& sc) noexcept
 {
     struct Play
     {
@@ -226,8 +226,14 @@ void EngineVoice::renderGrainsStretch (const VoiceBlock& b, int from, StretchScr
             GrainSlot& slot = *play.slot;
             float* sumLeft = sc.sumLeft[play.head] + play.start;
             float* sumRight = sc.sumRight[play.head] + play.start;
-            withGrainRead (slot, b, [&] (const auto& read)
-                           { readGrainAt (read, sc.position[k], sc.gain[k], play.count, sumLeft, sumRight, sc.rows); });
+            const double* position = sc.position[k];
+            const float* gain = sc.gain[k];
+            if (slot.fromTape)
+                readGrainAt (LinearTapeRead { b.tapeLeft, b.tapeRight, b.tapeLength }, position, gain, play.count, sumLeft, sumRight, sc.rows);
+            else if (b.sourceLeft != nullptr)
+                readGrainAt (CubicSampleRead { b.sourceLeft, b.sourceRight, b.sourceFrames }, position, gain, play.count, sumLeft, sumRight, sc.rows);
+            else
+                readGrainAt (SilentRead {}, position, gain, play.count, sumLeft, sumRight, sc.rows);
             if (grainHasEnded (slot))
                 slot.active = false;
         }
@@ -236,7 +242,7 @@ void EngineVoice::renderGrainsStretch (const VoiceBlock& b, int from, StretchScr
 
 // Filters, pans and adds every head of the stretch, sample by sample, the heads in the output
 // lanes; each output sample still takes the heads in order.
-void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+HALCYRA_LANES_INLINE void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
 {
     HeadFilterLanes filters;
     filters.gather (heads);
@@ -385,6 +391,23 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
         if (sc.audibleEnd[h] < to)
             head.dropGrains();
     }
+}
+
+HALCYRA_LANES_INLINE void EngineVoice::renderStretchPasses (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+{
+    prepareStretch (b, from, to, sc);
+    renderGrainsStretch (b, from, sc);
+    emitStretch (b, from, to, sc);
+}
+
+void EngineVoice::renderStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+{
+    renderStretchPasses (b, from, to, sc);
+}
+
+HALCYRA_WIDE_LANES void EngineVoice::renderStretchWide (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+{
+    renderStretchPasses (b, from, to, sc);
 }
 
 } // namespace sampler_halcyra

@@ -5,6 +5,21 @@
 namespace sampler_halcyra
 {
 
+/*  The engine's hottest loops are compiled twice, for any x86-64 and for processors with AVX2,
+    and the copy is chosen at run time (HeadEngine::wideLanes). The AVX2 copy runs the very same
+    lane operations, only encoded with three operands, and the compiler's own element-wise loops
+    eight floats wide. AVX2 brings no fused multiply-add and the compiler reorders no floating
+    point, so both copies give the same bits. Everything such a loop calls is marked
+    HALCYRA_LANES_INLINE, so that each copy compiles it in its own instruction set.
+*/
+#define HALCYRA_LANES_INLINE __attribute__ ((always_inline)) inline
+#define HALCYRA_WIDE_LANES __attribute__ ((target ("avx2")))
+
+inline bool processorHasWideLanes() noexcept
+{
+    return __builtin_cpu_supports ("avx2");
+}
+
 /*  Four floats side by side, worked on at once with SSE2 (every x86-64 has it). Each lane gets
     exactly the IEEE operation its scalar form would (no fused multiply-add, no reordering), so a
     loop written with lanes gives the same bits as the same loop written per lane. What the lanes

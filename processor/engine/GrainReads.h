@@ -182,7 +182,7 @@ struct GrainPositionRun
     same bits. A run with count 0 stands for no grain; its lane works into spare, which has room
     for the longest run.
 */
-inline void advanceGrainPositionsFour (const GrainPositionRun (&runs)[4], double* spare) noexcept
+HALCYRA_LANES_INLINE void advanceGrainPositionsFour (const GrainPositionRun (&runs)[4], double* spare) noexcept
 {
     int common = 0;
     const double* anyMultiplier = nullptr;
@@ -236,7 +236,7 @@ inline void advanceGrainPositionsFour (const GrainPositionRun (&runs)[4], double
     from there, each tap row turned into a lane row.
 */
 template <typename Read, size_t kMaxSamples>
-inline void readGrainAt (const Read& read, const double* position, const float* gain, int count,
+HALCYRA_LANES_INLINE void readGrainAt (const Read& read, const double* position, const float* gain, int count,
                          float* sumLeft, float* sumRight, GrainReadRows<kMaxSamples>& rows) noexcept
 {
     float* sums[2] { sumLeft, sumRight };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/engine/FloatLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,7 +61,7 @@ struct GrainSlot
         The same products as currentGain, split at the fade boundaries into plain loops that
         vectorise; within the grain's life the clamps of currentGain never bite.
     */
-    void nextGains (float* gain, int count) const noexcept
+    HALCYRA_LANES_INLINE void nextGains (float* gain, int count) const noexcept
     {
         const int fadeOutStart = length - crossfade;
         const float fade = (float) crossfade;

@@ -2,6 +2,7 @@
 
 #include "processor/engine/EngineVoice.h"
 #include "processor/engine/FdnReverb.h"
+#include "processor/engine/FloatLanes.h"
 #include "processor/engine/OnePole.h"
 #include "processor/engine/Settings.h"
 #include "processor/engine/StateVariableFilter.h"
@@ -46,6 +47,10 @@ public:
     // Renders every voice strictly sample by sample, head by head: the reference order that
     // the faster stretch rendering must reproduce exactly (tests compare the two).
     bool renderSampleBySample = false;
+
+    // Renders the stretches with the processor's wide lanes where it has them (FloatLanes.h);
+    // the same bits either way, which tests check by turning it off.
+    bool wideLanes = processorHasWideLanes();
 
     // MIDI events; velocity 1..127.
     void noteOn (int key, int velocityValue) noexcept;

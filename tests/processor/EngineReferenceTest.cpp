@@ -79,10 +79,11 @@ const lumora::SampleData& phraseSource()
     return *source;
 }
 
-engine_test::Stereo renderPhrase (const ReferenceCase& c)
+engine_test::Stereo renderPhrase (const ReferenceCase& c, bool wideLanes)
 {
     HeadEngine engine;
     engine.prepare (c.rate, 512);
+    engine.wideLanes = wideLanes;
     engine.sample = &phraseSource();
 
     auto& s = engine.settings;
@@ -196,12 +197,17 @@ const ReferenceCase referenceCases[] {
 TEST (EngineReference, EveryModeRendersItsPinnedOutput)
 {
     juce::ScopedNoDenormals noDenormals;
-    for (const auto& c : referenceCases)
-    {
-        const auto out = renderPhrase (c);
-        ASSERT_GT (engine_test::rms (out.left), 0.001) << c.name;
-        char printed[32];
-        std::snprintf (printed, sizeof printed, "0x%016llXull", (unsigned long long) hashOf (out));
-        EXPECT_EQ (hashOf (out), c.hash) << c.name << ": " << printed;
-    }
+    // The copy for any x86-64 and, where the processor has them, the one with wide lanes.
+    std::vector<bool> laneWidths { false };
+    if (sampler_halcyra::processorHasWideLanes())
+        laneWidths.push_back (true);
+    for (const bool wideLanes : laneWidths)
+        for (const auto& c : referenceCases)
+        {
+            const auto out = renderPhrase (c, wideLanes);
+            ASSERT_GT (engine_test::rms (out.left), 0.001) << c.name;
+            char printed[32];
+            std::snprintf (printed, sizeof printed, "0x%016llXull", (unsigned long long) hashOf (out));
+            EXPECT_EQ (hashOf (out), c.hash) << c.name << (wideLanes ? ", wide lanes: " : ": ") << printed;
+        }
 }

@@ -531,7 +531,7 @@ TEST_F (EngineTest, FixedSeedRepeatsANoteAndFreeSeedDoesNot)
 namespace
 {
 // Renders a busy scene: retriggers, heads switched off and on, short and long grains, filters.
-engine_test::Stereo renderBusyScene (bool sampleBySample, int mode)
+engine_test::Stereo renderBusyScene (bool sampleBySample, int mode, bool wideLanes = false)
 {
     static const auto source = engine_test::makeSample (44100.0, 3 * 44100, [] (int i)
                                                         { return 0.4f * std::sin (0.031f * (float) i) + 0.1f * std::sin (0.0071f * (float) i * (float) (i % 97)); });
@@ -539,6 +539,7 @@ engine_test::Stereo renderBusyScene (bool sampleBySample, int mode)
     engine.prepare (kRate, 512);
     engine.sample = source.get();
     engine.renderSampleBySample = sampleBySample;
+    engine.wideLanes = wideLanes;
     auto& s = engine.settings;
     s.mode = mode;
     s.activeHeads = 6;
@@ -583,16 +584,21 @@ TEST (EngineRenderOrder, StretchesMatchTheSampleBySampleReference)
     for (const int mode : { kModeTape, kModeConstellation, kModeMemory })
     {
         const auto reference = renderBusyScene (true, mode);
-        const auto fast = renderBusyScene (false, mode);
-        ASSERT_EQ (reference.left.size(), fast.left.size());
         ASSERT_GT (engine_test::rms (reference.left), 0.001);
-        // Bit for bit: the stretches and their lanes do the reference's arithmetic in its order.
-        size_t differing = 0;
-        for (size_t i = 0; i < reference.left.size(); ++i)
-            if (std::memcmp (&reference.left[i], &fast.left[i], sizeof (float)) != 0
-                || std::memcmp (&reference.right[i], &fast.right[i], sizeof (float)) != 0)
-                ++differing;
-        EXPECT_EQ (differing, 0u) << "mode " << mode;
+        for (const bool wideLanes : { false, true })
+        {
+            if (wideLanes && ! sampler_halcyra::processorHasWideLanes())
+                continue;
+            const auto fast = renderBusyScene (false, mode, wideLanes);
+            ASSERT_EQ (reference.left.size(), fast.left.size());
+            // Bit for bit: the stretches and their lanes do the reference's arithmetic in its order.
+            size_t differing = 0;
+            for (size_t i = 0; i < reference.left.size(); ++i)
+                if (std::memcmp (&reference.left[i], &fast.left[i], sizeof (float)) != 0
+                    || std::memcmp (&reference.right[i], &fast.right[i], sizeof (float)) != 0)
+                    ++differing;
+            EXPECT_EQ (differing, 0u) << "mode " << mode << (wideLanes ? ", wide lanes" : "");
+        }
     }
 }
 
