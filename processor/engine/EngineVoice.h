@@ -63,9 +63,9 @@ private:
     // passes are inline so that each copy has its own.
     void renderStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
     void renderStretchWide (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
-    inline void renderStretchPasses (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
+    inline void renderStretchPasses (const VoiceBlock& block, int from, int to, StretchScratch& scratch, bool wideLanes) noexcept;
     inline void prepareStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
-    inline void renderGrainsStretch (const VoiceBlock& block, int from, StretchScratch& scratch) noexcept;
+    inline void renderGrainsStretch (const VoiceBlock& block, int from, StretchScratch& scratch, bool wideLanes) noexcept;
     inline void emitStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
 };
 

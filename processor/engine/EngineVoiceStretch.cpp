@@ -181,7 +181,7 @@ HALCYRA_LANES_INLINE void EngineVoice::prepareStretch (const VoiceBlock& b, int 
     plays; then, four grains at a time, their gains, their read positions side by side, and
     their reads.
 */
-HALCYRA_LANES_INLINE void EngineVoice::renderGrainsStretch (const VoiceBlock& b, int from, StretchScratch& sc) noexcept
+HALCYRA_LANES_INLINE void EngineVoice::renderGrainsStretch (const VoiceBlock& b, int from, StretchScratch& sc, bool wideLanes) noexcept
 {
     struct Play
     {
@@ -229,11 +229,11 @@ HALCYRA_LANES_INLINE void EngineVoice::renderGrainsStretch (const VoiceBlock& b,
             const double* position = sc.position[k];
             const float* gain = sc.gain[k];
             if (slot.fromTape)
-                readGrainAt (LinearTapeRead { b.tapeLeft, b.tapeRight, b.tapeLength }, position, gain, play.count, sumLeft, sumRight, sc.rows);
+                readGrainAt (LinearTapeRead { b.tapeLeft, b.tapeRight, b.tapeLength }, position, gain, play.count, sumLeft, sumRight, sc.rows, wideLanes);
             else if (b.sourceLeft != nullptr)
-                readGrainAt (CubicSampleRead { b.sourceLeft, b.sourceRight, b.sourceFrames }, position, gain, play.count, sumLeft, sumRight, sc.rows);
+                readGrainAt (CubicSampleRead { b.sourceLeft, b.sourceRight, b.sourceFrames }, position, gain, play.count, sumLeft, sumRight, sc.rows, wideLanes);
             else
-                readGrainAt (SilentRead {}, position, gain, play.count, sumLeft, sumRight, sc.rows);
+                readGrainAt (SilentRead {}, position, gain, play.count, sumLeft, sumRight, sc.rows, wideLanes);
             if (grainHasEnded (slot))
                 slot.active = false;
         }
@@ -393,21 +393,22 @@ HALCYRA_LANES_INLINE void EngineVoice::emitStretch (const VoiceBlock& b, int fro
     }
 }
 
-HALCYRA_LANES_INLINE void EngineVoice::renderStretchPasses (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+HALCYRA_LANES_INLINE void EngineVoice::renderStretchPasses (const VoiceBlock& b, int from, int to, StretchScratch& sc,
+                                                           bool wideLanes) noexcept
 {
     prepareStretch (b, from, to, sc);
-    renderGrainsStretch (b, from, sc);
+    renderGrainsStretch (b, from, sc, wideLanes);
     emitStretch (b, from, to, sc);
 }
 
 void EngineVoice::renderStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
 {
-    renderStretchPasses (b, from, to, sc);
+    renderStretchPasses (b, from, to, sc, false);
 }
 
 HALCYRA_WIDE_LANES void EngineVoice::renderStretchWide (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
 {
-    renderStretchPasses (b, from, to, sc);
+    renderStretchPasses (b, from, to, sc, true);
 }
 
 } // namespace sampler_halcyra

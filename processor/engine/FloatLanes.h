@@ -1,6 +1,6 @@
 #pragma once
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace sampler_halcyra
 {
@@ -93,5 +93,81 @@ inline void loadPairs (const float* p0, const float* p1, const float* p2, const 
     first = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
     second = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
 }
+
+/*  Eight floats side by side, for the wide copy of a loop only (see HALCYRA_WIDE_LANES): every
+    operation is an AVX instruction, so nothing here may run unless processorHasWideLanes(). As
+    with FloatLanes, each lane gets exactly its scalar IEEE operation. Where eight reads sit in
+    the lanes, reads 0 to 3 are the low half and 4 to 7 the high half.
+*/
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+struct FloatLanes8
+{
+    __m256 v;
+
+    HALCYRA_WIDE_LANES FloatLanes8 (__m256 value) noexcept : v (value) {}
+    HALCYRA_WIDE_LANES explicit FloatLanes8 (float all) noexcept : v (_mm256_set1_ps (all)) {}
+    HALCYRA_WIDE_LANES FloatLanes8 (FloatLanes low, FloatLanes high) noexcept
+        : v (_mm256_insertf128_ps (_mm256_castps128_ps256 (low.v), high.v, 1)) {}
+
+    HALCYRA_WIDE_LANES static FloatLanes8 load (const float* p) noexcept { return _mm256_loadu_ps (p); }
+    HALCYRA_WIDE_LANES void store (float* p) const noexcept { _mm256_storeu_ps (p, v); }
+
+    HALCYRA_WIDE_LANES friend FloatLanes8 operator+ (FloatLanes8 a, FloatLanes8 b) noexcept { return _mm256_add_ps (a.v, b.v); }
+    HALCYRA_WIDE_LANES friend FloatLanes8 operator- (FloatLanes8 a, FloatLanes8 b) noexcept { return _mm256_sub_ps (a.v, b.v); }
+    HALCYRA_WIDE_LANES friend FloatLanes8 operator* (FloatLanes8 a, FloatLanes8 b) noexcept { return _mm256_mul_ps (a.v, b.v); }
+    HALCYRA_WIDE_LANES friend FloatLanes8 operator* (float a, FloatLanes8 b) noexcept { return _mm256_mul_ps (_mm256_set1_ps (a), b.v); }
+};
+
+// transpose within each half: row k of a half gets element k of the four rows' same half.
+HALCYRA_WIDE_LANES inline void transposeHalves (FloatLanes8& r0, FloatLanes8& r1, FloatLanes8& r2, FloatLanes8& r3) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (r0.v, r1.v), t1 = _mm256_unpacklo_ps (r2.v, r3.v);
+    const __m256 t2 = _mm256_unpackhi_ps (r0.v, r1.v), t3 = _mm256_unpackhi_ps (r2.v, r3.v);
+    r0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
+    r1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+    r2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    r3 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+// Four neighbouring floats from each of eight places, turned so that tap k of every place sits
+// in row k (the place's lane).
+HALCYRA_WIDE_LANES inline void loadTapsEight (const float* data, const int (&first)[8], FloatLanes8 (&tap)[4]) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        tap[k] = FloatLanes8 (FloatLanes::load (data + first[k]), FloatLanes::load (data + first[k + 4]));
+    transposeHalves (tap[0], tap[1], tap[2], tap[3]);
+}
+
+// loadPairs for eight places.
+HALCYRA_WIDE_LANES inline void loadPairsEight (const float* data, const int (&first)[8], FloatLanes8& a, FloatLanes8& b) noexcept
+{
+    auto pairs = [data, &first] (int p, int q)
+    {
+        return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (data + first[p])), (const __m64*) (data + first[q]));
+    };
+    const __m256 low = FloatLanes8 (pairs (0, 1), pairs (4, 5)).v;
+    const __m256 high = FloatLanes8 (pairs (2, 3), pairs (6, 7)).v;
+    a = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    b = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
+// framesAndFractions for eight positions, four doubles at a time.
+HALCYRA_WIDE_LANES inline FloatLanes8 framesAndFractionsEight (const double* position, double shift, int (&frame)[8]) noexcept
+{
+    __m256d low = _mm256_loadu_pd (position), high = _mm256_loadu_pd (position + 4);
+    if (shift != 0.0)
+    {
+        low = _mm256_add_pd (low, _mm256_set1_pd (shift));
+        high = _mm256_add_pd (high, _mm256_set1_pd (shift));
+    }
+    const __m128i frameLow = _mm256_cvttpd_epi32 (low), frameHigh = _mm256_cvttpd_epi32 (high);
+    const __m128 fractionLow = _mm256_cvtpd_ps (_mm256_sub_pd (low, _mm256_cvtepi32_pd (frameLow)));
+    const __m128 fractionHigh = _mm256_cvtpd_ps (_mm256_sub_pd (high, _mm256_cvtepi32_pd (frameHigh)));
+    _mm_storeu_si128 ((__m128i*) frame, frameLow);
+    _mm_storeu_si128 ((__m128i*) (frame + 4), frameHigh);
+    return FloatLanes8 (FloatLanes (fractionLow), FloatLanes (fractionHigh));
+}
+#pragma GCC diagnostic pop
 
 } // namespace sampler_halcyra

@@ -58,8 +58,19 @@ struct CubicSampleRead
         return interpolate (y0, y1, y2, y3, t);
     }
 
+    // readFour for eight reads, in the wide copy only.
+    HALCYRA_WIDE_LANES FloatLanes8 readEight (int channel, const int (&frame)[8], FloatLanes8 t) const noexcept
+    {
+        int first[8];
+        for (int k = 0; k < 8; ++k)
+            first[k] = frame[k] - 1;
+        FloatLanes8 y[4] { FloatLanes8 (0.0f), FloatLanes8 (0.0f), FloatLanes8 (0.0f), FloatLanes8 (0.0f) };
+        loadTapsEight (channel == 0 ? left : right, first, y);
+        return interpolate (y[0], y[1], y[2], y[3], t);
+    }
+
     template <typename Value>
-    static Value interpolate (Value y0, Value y1, Value y2, Value y3, Value t) noexcept
+    HALCYRA_LANES_INLINE static Value interpolate (Value y0, Value y1, Value y2, Value y3, Value t) noexcept
     {
         return cubicThrough (y0, y1, y2, y3, t);
     }
@@ -93,8 +104,15 @@ struct LinearTapeRead
         return interpolate (y0, y1, y0, y0, t);
     }
 
+    HALCYRA_WIDE_LANES FloatLanes8 readEight (int channel, const int (&frame)[8], FloatLanes8 t) const noexcept
+    {
+        FloatLanes8 y0 (0.0f), y1 (0.0f);
+        loadPairsEight (channel == 0 ? left : right, frame, y0, y1);
+        return interpolate (y0, y1, y0, y0, t);
+    }
+
     template <typename Value>
-    static Value interpolate (Value y0, Value y1, Value, Value, Value t) noexcept
+    HALCYRA_LANES_INLINE static Value interpolate (Value y0, Value y1, Value, Value, Value t) noexcept
     {
         return y0 + (y1 - y0) * t;
     }
@@ -112,9 +130,10 @@ struct SilentRead
     bool inside (double) const noexcept { return false; }
 
     FloatLanes readFour (int, const int (&)[4], FloatLanes) const noexcept { return FloatLanes (0.0f); }
+    HALCYRA_WIDE_LANES FloatLanes8 readEight (int, const int (&)[8], FloatLanes8) const noexcept { return FloatLanes8 (0.0f); }
 
     template <typename Value>
-    static Value interpolate (Value y0, Value, Value, Value, Value) noexcept
+    HALCYRA_LANES_INLINE static Value interpolate (Value y0, Value, Value, Value, Value) noexcept
     {
         return y0;
     }
@@ -228,24 +247,45 @@ HALCYRA_LANES_INLINE void advanceGrainPositionsFour (const GrainPositionRun (&ru
     }
 }
 
+// The lane path of readGrainAt eight reads at a time, for the wide copy; returns how many it read.
+template <typename Read>
+HALCYRA_WIDE_LANES inline int readInsideEight (const Read& read, const double* position, double shift, const float* gain,
+                                               int count, float* const (&sums)[2]) noexcept
+{
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+    {
+        int frame[8];
+        const FloatLanes8 t = framesAndFractionsEight (position + j, shift, frame);
+        const FloatLanes8 g = FloatLanes8::load (gain + j);
+        for (int c = 0; c < 2; ++c)
+            (FloatLanes8::load (sums[c] + j) + g * read.readEight (c, frame, t)).store (sums[c] + j);
+    }
+    return j;
+}
+
 /*  count samples of one started grain at the given positions (from advanceGrainPositions): each
     sample's read weighted by gain[j] and added to the sums. Positions only move one way, so
     when the first and the last wrap alike and need no further care, all of them do: then four
-    reads at a time are wrapped, located and interpolated in lanes straight from the source.
+    reads at a time (eight in the wide copy) are wrapped, located and interpolated in lanes
+    straight from the source.
     Otherwise each read gathers its frames into the rows, and four at a time are interpolated
     from there, each tap row turned into a lane row.
 */
 template <typename Read, size_t kMaxSamples>
 HALCYRA_LANES_INLINE void readGrainAt (const Read& read, const double* position, const float* gain, int count,
-                         float* sumLeft, float* sumRight, GrainReadRows<kMaxSamples>& rows) noexcept
+                                       float* sumLeft, float* sumRight, GrainReadRows<kMaxSamples>& rows,
+                                       bool wideLanes = false) noexcept
 {
-    float* sums[2] { sumLeft, sumRight };
+    float* const sums[2] { sumLeft, sumRight };
     float* fraction = rows.fraction;
     auto& taps = rows.taps;
     int j = 0;
     const double shift = count > 0 ? commonWrap (position[0], position[count - 1], read.span()) : kNoCommonWrap;
     if (shift != kNoCommonWrap && read.inside (position[0] + shift) && read.inside (position[count - 1] + shift))
     {
+        if (wideLanes)
+            j = readInsideEight (read, position, shift, gain, count, sums);
         for (; j + 4 <= count; j += 4)
         {
             int frame[4];

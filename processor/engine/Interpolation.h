@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/engine/FloatLanes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -44,9 +46,9 @@ inline CubicPosition locateCubic (double position, int numFrames) noexcept
 }
 
 // The Catmull-Rom polynomial through four neighbouring frames at fraction t; Value is float or
-// FloatLanes (four reads at once, each lane bit for bit the float form).
+// FloatLanes (four reads at once, each lane bit for bit the float form) or FloatLanes8.
 template <typename Value>
-inline Value cubicThrough (Value y0, Value y1, Value y2, Value y3, Value t) noexcept
+HALCYRA_LANES_INLINE Value cubicThrough (Value y0, Value y1, Value y2, Value y3, Value t) noexcept
 {
     const Value c1 = 0.5f * (y2 - y0);
     const Value c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
