@@ -152,8 +152,10 @@ HALCYRA_WIDE_LANES inline void loadPairsEight (const float* data, const int (&fi
     b = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
-// framesAndFractions for eight positions, four doubles at a time.
-HALCYRA_WIDE_LANES inline FloatLanes8 framesAndFractionsEight (const double* position, double shift, int (&frame)[8]) noexcept
+// framesAndFractions for eight positions, four doubles at a time; each frame comes out moved by
+// offset (a read's first tap).
+HALCYRA_WIDE_LANES inline FloatLanes8 framesAndFractionsEight (const double* position, double shift, int offset,
+                                                               int (&frame)[8]) noexcept
 {
     __m256d low = _mm256_loadu_pd (position), high = _mm256_loadu_pd (position + 4);
     if (shift != 0.0)
@@ -164,8 +166,9 @@ HALCYRA_WIDE_LANES inline FloatLanes8 framesAndFractionsEight (const double* pos
     const __m128i frameLow = _mm256_cvttpd_epi32 (low), frameHigh = _mm256_cvttpd_epi32 (high);
     const __m128 fractionLow = _mm256_cvtpd_ps (_mm256_sub_pd (low, _mm256_cvtepi32_pd (frameLow)));
     const __m128 fractionHigh = _mm256_cvtpd_ps (_mm256_sub_pd (high, _mm256_cvtepi32_pd (frameHigh)));
-    _mm_storeu_si128 ((__m128i*) frame, frameLow);
-    _mm_storeu_si128 ((__m128i*) (frame + 4), frameHigh);
+    const __m128i moved = _mm_set1_epi32 (offset);
+    _mm_storeu_si128 ((__m128i*) frame, _mm_add_epi32 (frameLow, moved));
+    _mm_storeu_si128 ((__m128i*) (frame + 4), _mm_add_epi32 (frameHigh, moved));
     return FloatLanes8 (FloatLanes (fractionLow), FloatLanes (fractionHigh));
 }
 #pragma GCC diagnostic pop

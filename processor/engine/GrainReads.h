@@ -58,14 +58,12 @@ struct CubicSampleRead
         return interpolate (y0, y1, y2, y3, t);
     }
 
-    // readFour for eight reads, in the wide copy only.
-    HALCYRA_WIDE_LANES FloatLanes8 readEight (int channel, const int (&frame)[8], FloatLanes8 t) const noexcept
+    // readFour for eight reads, in the wide copy only, from each read's first tap (frame - 1).
+    static constexpr int kFirstTap = -1;
+    HALCYRA_WIDE_LANES FloatLanes8 readEight (int channel, const int (&firstTap)[8], FloatLanes8 t) const noexcept
     {
-        int first[8];
-        for (int k = 0; k < 8; ++k)
-            first[k] = frame[k] - 1;
         FloatLanes8 y[4] { FloatLanes8 (0.0f), FloatLanes8 (0.0f), FloatLanes8 (0.0f), FloatLanes8 (0.0f) };
-        loadTapsEight (channel == 0 ? left : right, first, y);
+        loadTapsEight (channel == 0 ? left : right, firstTap, y);
         return interpolate (y[0], y[1], y[2], y[3], t);
     }
 
@@ -104,6 +102,7 @@ struct LinearTapeRead
         return interpolate (y0, y1, y0, y0, t);
     }
 
+    static constexpr int kFirstTap = 0;
     HALCYRA_WIDE_LANES FloatLanes8 readEight (int channel, const int (&frame)[8], FloatLanes8 t) const noexcept
     {
         FloatLanes8 y0 (0.0f), y1 (0.0f);
@@ -130,6 +129,7 @@ struct SilentRead
     bool inside (double) const noexcept { return false; }
 
     FloatLanes readFour (int, const int (&)[4], FloatLanes) const noexcept { return FloatLanes (0.0f); }
+    static constexpr int kFirstTap = 0;
     HALCYRA_WIDE_LANES FloatLanes8 readEight (int, const int (&)[8], FloatLanes8) const noexcept { return FloatLanes8 (0.0f); }
 
     template <typename Value>
@@ -256,7 +256,7 @@ HALCYRA_WIDE_LANES inline int readInsideEight (const Read& read, const double* p
     for (; j + 8 <= count; j += 8)
     {
         int frame[8];
-        const FloatLanes8 t = framesAndFractionsEight (position + j, shift, frame);
+        const FloatLanes8 t = framesAndFractionsEight (position + j, shift, Read::kFirstTap, frame);
         const FloatLanes8 g = FloatLanes8::load (gain + j);
         for (int c = 0; c < 2; ++c)
             (FloatLanes8::load (sums[c] + j) + g * read.readEight (c, frame, t)).store (sums[c] + j);
