@@ -39,6 +39,55 @@ inline float readFractional (const FdnReverb::DelayLine& line, float position) n
     return a + (b - a) * (position - base);
 }
 
+// One channel's pre-delay over a run, each sample written before it is read: a pre-delay of 0
+// reads the sample just written.
+void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, float* out, int n) noexcept
+{
+    int w = line.writeIndex;
+    for (int j = 0; j < n; ++j)
+    {
+        line.buffer[(size_t) w] = in[j];
+        w = (w + 1) & line.mask;
+        out[j] = readFractional (line, (float) (w - 1) - preDelay);
+    }
+    line.writeIndex = w;
+}
+
+// One allpass stage over a run, in place. Four samples at once wherever the stage's delay is at
+// least four and neither the four reads nor the four writes wrap: then none of the four reads
+// what another of them writes, and each lane does what its sample alone would.
+void diffuseRun (FdnReverb::Allpass& d, float* x, int n) noexcept
+{
+    float* const buffer = d.buffer.data();
+    const int mask = d.mask, delay = d.delay;
+    const float g = d.coefficient;
+    const FloatLanes gain (g);
+    int w = d.writeIndex;
+    for (int j = 0; j < n;)
+    {
+        const int r = (w - delay) & mask;
+        if (delay >= 4 && j + 4 <= n && r + 3 <= mask && w + 3 <= mask)
+        {
+            const FloatLanes z = FloatLanes::load (buffer + r);
+            const FloatLanes v = FloatLanes::load (x + j) - gain * z;
+            v.store (buffer + w);
+            (z + gain * v).store (x + j);
+            w = (w + 4) & mask;
+            j += 4;
+        }
+        else
+        {
+            const float z = buffer[r];
+            const float v = x[j] - g * z;
+            buffer[w] = v;
+            w = (w + 1) & mask;
+            x[j] = z + g * v;
+            ++j;
+        }
+    }
+    d.writeIndex = w;
+}
+
 // The reverb's filters keep their cut-offs between 1 Hz and just below Nyquist.
 inline float clampedCoefficient (float hz, float rate) noexcept
 {
@@ -130,68 +179,91 @@ void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* 
         return;
     }
 
-    auto preDelayed = [this] (DelayLine& line, float in) noexcept
-    {
-        line.buffer[(size_t) line.writeIndex] = in;
-        line.writeIndex = (line.writeIndex + 1) & line.mask;
-        return readFractional (line, (float) (line.writeIndex - 1) - preDelay);
-    };
+    // A line's read is at least its whole length behind its write: the linear read's upper frame
+    // is at most floor (length) samples back. A run no longer than that reads nothing the run
+    // itself writes, so its reads may all come before its writes.
+    int runLimit = kRun;
+    for (const float length : lineLength)
+        runLimit = std::min (runLimit, std::max (1, (int) length));
 
-    auto diffuse = [this] (float x, int firstStage) noexcept
+    for (int from = 0; from < n; from += runLimit)
     {
-        for (int stage = firstStage; stage < firstStage + 4; ++stage)
-        {
-            auto& d = diffusers[(size_t) stage];
-            const float z = d.buffer[(size_t) ((d.writeIndex - d.delay) & d.mask)];
-            const float v = x - d.coefficient * z;
-            d.buffer[(size_t) d.writeIndex] = v;
-            d.writeIndex = (d.writeIndex + 1) & d.mask;
-            x = z + d.coefficient * v;
-        }
-        return x;
-    };
-
-    // The eight lines in two sets of lanes, lines 0 to 3 and 4 to 7.
-    alignas (16) float dampingState[kLines], dampingCoefficient[kLines];
-    for (int i = 0; i < kLines; ++i)
-    {
-        dampingState[i] = damping[(size_t) i].state;
-        dampingCoefficient[i] = damping[(size_t) i].coefficient;
+        const int count = std::min (runLimit, n - from);
+        processRun (inLeft + from, inRight + from, outLeft + from, outRight + from, count);
     }
-    FloatLanes phase[2], phaseStep[2], length[2], gain[2], state[2], coefficient[2];
+}
+
+void FdnReverb::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+{
+    // Each stage runs over the whole run before the next: the pre-delays and diffusers only
+    // touch their own buffers, so their sample order is kept stage by stage.
+    alignas (16) float diffusedLeft[kRun], diffusedRight[kRun];
+    preDelayRun (preDelayLeft, preDelay, inLeft, diffusedLeft, n);
+    preDelayRun (preDelayRight, preDelay, inRight, diffusedRight, n);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        diffuseRun (diffusers[(size_t) stage], diffusedLeft, n);
+        diffuseRun (diffusers[(size_t) stage + 4], diffusedRight, n);
+    }
+
+    // The LFO phases of the run, line by line in lanes, then their sines in one tight loop:
+    // phases and sines are per sample j and line i at [8 j + i].
+    alignas (16) float sines[kLines * kRun];
+    FloatLanes phase[2], phaseStep[2];
     for (int v = 0; v < 2; ++v)
     {
         phase[v] = FloatLanes::load (lfoPhase.data() + 4 * v);
         phaseStep[v] = FloatLanes::load (lineLfoStep.data() + 4 * v);
+    }
+    const FloatLanes twoPi (kTwoPi);
+    for (int j = 0; j < n; ++j)
+    {
+        for (int v = 0; v < 2; ++v)
+        {
+            phase[v].store (sines + kLines * j + 4 * v);
+            const FloatLanes advanced = phase[v] + phaseStep[v];
+            phase[v] = FloatLanes::select (twoPi < advanced, advanced - twoPi, advanced);
+        }
+    }
+    for (int v = 0; v < 2; ++v)
+        phase[v].store (lfoPhase.data() + 4 * v);
+    for (int k = 0; k < kLines * n; ++k)
+        sines[k] = std::sin (sines[k]);
+
+    // The lines in two sets of lanes, lines 0 to 3 and 4 to 7: the reads, damped, into out.
+    alignas (16) float out[kLines * kRun];
+    alignas (16) float dampingState[kLines], dampingCoefficient[kLines];
+    alignas (16) int writeIndex[kLines], mask[kLines];
+    for (int i = 0; i < kLines; ++i)
+    {
+        dampingState[i] = damping[(size_t) i].state;
+        dampingCoefficient[i] = damping[(size_t) i].coefficient;
+        writeIndex[i] = lines[(size_t) i].writeIndex;
+        mask[i] = lines[(size_t) i].mask;
+    }
+    FloatLanes length[2], gain[2], state[2], coefficient[2];
+    __m128i written[2], masks[2];
+    for (int v = 0; v < 2; ++v)
+    {
         length[v] = FloatLanes::load (lineLength.data() + 4 * v);
         gain[v] = FloatLanes::load (lineGain.data() + 4 * v);
         state[v] = FloatLanes::load (dampingState + 4 * v);
         coefficient[v] = FloatLanes::load (dampingCoefficient + 4 * v);
+        written[v] = _mm_load_si128 ((const __m128i*) (writeIndex + 4 * v));
+        masks[v] = _mm_load_si128 ((const __m128i*) (mask + 4 * v));
     }
-    const FloatLanes twoPi (kTwoPi), one (1.0f), depth (modDepth);
-
+    const FloatLanes one (1.0f), depth (modDepth);
+    const __m128i oneFrame = _mm_set1_epi32 (1);
     for (int j = 0; j < n; ++j)
     {
-        const float diffusedLeft = diffuse (preDelayed (preDelayLeft, inLeft[j]), 0);
-        const float diffusedRight = diffuse (preDelayed (preDelayRight, inRight[j]), 4);
-
-        alignas (16) float phases[kLines], sines[kLines], behind[kLines];
-        phase[0].store (phases);
-        phase[1].store (phases + 4);
-        for (int i = 0; i < kLines; ++i)
-        {
-            sines[i] = std::sin (phases[i]);
-            behind[i] = (float) (lines[(size_t) i].writeIndex - 1);
-        }
-
-        alignas (16) float out[kLines];
         for (int v = 0; v < 2; ++v)
         {
-            const FloatLanes advanced = phase[v] + phaseStep[v];
-            phase[v] = FloatLanes::select (twoPi < advanced, advanced - twoPi, advanced);
+            // The frame last written, as each line's write index stood before sample j.
+            const FloatLanes behind = _mm_cvtepi32_ps (_mm_sub_epi32 (written[v], oneFrame));
+            written[v] = _mm_and_si128 (_mm_add_epi32 (written[v], oneFrame), masks[v]);
 
             // readFractional in lanes: the floor of a truncation that overshot a negative position.
-            const FloatLanes position = FloatLanes::load (behind + 4 * v) - (length[v] + depth * (one + FloatLanes::load (sines + 4 * v)));
+            const FloatLanes position = behind - (length[v] + depth * (one + FloatLanes::load (sines + kLines * j + 4 * v)));
             const __m128i truncated = _mm_cvttps_epi32 (position.v);
             const __m128 overshot = _mm_cmpgt_ps (_mm_cvtepi32_ps (truncated), position.v);
             const __m128i below = _mm_add_epi32 (truncated, _mm_castps_si128 (overshot));
@@ -209,39 +281,45 @@ void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* 
             const FloatLanes first = FloatLanes::load (a);
             const FloatLanes read = first + (FloatLanes::load (b) - first) * (position - base);
             state[v] += (read - state[v]) * coefficient[v];
-            (state[v] * gain[v]).store (out + 4 * v);
+            (state[v] * gain[v]).store (out + kLines * j + 4 * v);
         }
+    }
+    for (int v = 0; v < 2; ++v)
+        state[v].store (dampingState + 4 * v);
+    for (int i = 0; i < kLines; ++i)
+        damping[(size_t) i].state = dampingState[i];
 
+    // The feedback through the Householder matrix into the lines, and the wet mix through the
+    // low cut.
+    for (int j = 0; j < n; ++j)
+    {
+        const float* o = out + kLines * j;
         float sum = 0.0f;
         for (int i = 0; i < kLines; ++i)
-            sum += out[i];
+            sum += o[i];
 
         const float m = 0.25f * sum;
-        const FloatLanes feed = FloatLanes (0.4f) * FloatLanes (diffusedLeft, diffusedRight, diffusedLeft, diffusedRight);
-        alignas (16) float written[kLines];
+        const FloatLanes feed = FloatLanes (0.4f) * FloatLanes (diffusedLeft[j], diffusedRight[j], diffusedLeft[j], diffusedRight[j]);
+        alignas (16) float toLines[kLines];
         for (int v = 0; v < 2; ++v)
-            (FloatLanes::load (out + 4 * v) - FloatLanes (m) + feed).store (written + 4 * v);
+            (FloatLanes::load (o + 4 * v) - FloatLanes (m) + feed).store (toLines + 4 * v);
         for (int i = 0; i < kLines; ++i)
         {
             auto& line = lines[(size_t) i];
-            line.buffer[(size_t) line.writeIndex] = written[i];
-            line.writeIndex = (line.writeIndex + 1) & line.mask;
+            line.buffer[(size_t) ((writeIndex[i] + j) & line.mask)] = toLines[i];
         }
 
-        const float wetLeft = 0.6f * (out[0] + out[2] - out[4] + out[6]);
-        const float wetRight = 0.6f * (out[1] - out[3] + out[5] + out[7]);
+        const float wetLeft = 0.6f * (o[0] + o[2] - o[4] + o[6]);
+        const float wetRight = 0.6f * (o[1] - o[3] + o[5] + o[7]);
 
         outLeft[j] = wetLeft - lowCut[0].process (wetLeft);
         outRight[j] = wetRight - lowCut[1].process (wetRight);
     }
-
-    for (int v = 0; v < 2; ++v)
-    {
-        phase[v].store (lfoPhase.data() + 4 * v);
-        state[v].store (dampingState + 4 * v);
-    }
     for (int i = 0; i < kLines; ++i)
-        damping[(size_t) i].state = dampingState[i];
+    {
+        auto& line = lines[(size_t) i];
+        line.writeIndex = (writeIndex[i] + n) & line.mask;
+    }
 }
 
 } // namespace sampler_halcyra

@@ -59,6 +59,11 @@ public:
     std::array<OnePole, 2> lowCut;
 
 private:
+    // The longest run of samples that processBlock takes stage by stage.
+    static constexpr int kRun = 64;
+
+    void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+
     // Per-line LFO increments, (1 + 0.137 i) times lfoStep, refreshed with the parameters.
     std::array<float, kLines> lineLfoStep {};
 };

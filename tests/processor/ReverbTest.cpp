@@ -221,8 +221,9 @@ namespace
 {
 // The reverb over a whole chunk must give what it gives one sample at a time, bit for bit, in the
 // corners that bound how far a chunk may run ahead: the shortest and longest rooms, no and full
-// modulation, no pre-delay (it reads the sample just written) and the longest, at three rates and
-// over chunks of 1, 7 and 512 samples. The hashes pin the sample-by-sample output itself.
+// modulation, no pre-delay (it reads the sample just written) and the longest, at three rates
+// (and at 8 kHz, where the shortest line is shorter than a chunk) and over chunks of 1, 7 and 512
+// samples. The hashes pin the sample-by-sample output itself.
 uint64_t hashOf (const std::vector<float>& left, const std::vector<float>& right)
 {
     uint64_t h = 0xCBF29CE484222325ull;
@@ -243,6 +244,7 @@ TEST (Reverb, ChunksGiveTheSampleBySampleOutputBitForBit)
     juce::ScopedNoDenormals noDenormals;
     struct Case { double rate; float size, modulation, preDelayMs; uint64_t hash; };
     const Case cases[] {
+        { 8000.0, 0.1f, 1.0f, 0.0f, 0x576bf1f1b33634cbull },   { 8000.0, 3.0f, 1.0f, 500.0f, 0xba89427d3d7ec8cfull },
         { 44100.0, 0.1f, 0.0f, 0.0f, 0x46158dff407f1a59ull }, { 44100.0, 0.1f, 0.0f, 500.0f, 0xe2ba3baf262fb606ull },
         { 44100.0, 0.1f, 1.0f, 0.0f, 0xf2bc22c58ff48df4ull }, { 44100.0, 0.1f, 1.0f, 500.0f, 0x7c515c8101c219b8ull },
         { 44100.0, 3.0f, 0.0f, 0.0f, 0x4eed691e662c84e2ull }, { 44100.0, 3.0f, 0.0f, 500.0f, 0xf9878cbd91894296ull },
