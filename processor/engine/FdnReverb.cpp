@@ -39,18 +39,65 @@ inline float readFractional (const FdnReverb::DelayLine& line, float position) n
     return a + (b - a) * (position - base);
 }
 
-// One channel's pre-delay over a run, each sample written before it is read: a pre-delay of 0
-// reads the sample just written.
+// Four linear reads of a delay buffer at fractional positions, as readFractional reads each: the
+// floor is the truncation, less one where it overshot a negative position.
+inline FloatLanes readFractional (const float* buffer, int mask, FloatLanes position) noexcept
+{
+    const __m128i truncated = _mm_cvttps_epi32 (position.v);
+    const __m128 overshot = _mm_cmpgt_ps (_mm_cvtepi32_ps (truncated), position.v);
+    const __m128i below = _mm_add_epi32 (truncated, _mm_castps_si128 (overshot));
+    const FloatLanes base = _mm_cvtepi32_ps (below);
+
+    alignas (16) int frame[4];
+    _mm_store_si128 ((__m128i*) frame, below);
+    const FloatLanes a (buffer[frame[0] & mask], buffer[frame[1] & mask], buffer[frame[2] & mask], buffer[frame[3] & mask]);
+    const FloatLanes b (buffer[(frame[0] + 1) & mask], buffer[(frame[1] + 1) & mask],
+                        buffer[(frame[2] + 1) & mask], buffer[(frame[3] + 1) & mask]);
+    return a + (b - a) * (position - base);
+}
+
+/*  One channel's pre-delay over a run. Sample by sample each read comes after its own write,
+    reaching back to that write at most: its upper frame is at most floor (preDelay) frames
+    behind the frame just written. From a pre-delay of one sample on, no read reaches a later
+    sample's write, so the run is written first and read four samples at a time (the run's writes
+    stay clear of the oldest frames the reads reach back to); below it the
+    upper frame of a read at no fraction is the next sample's slot, still holding its old
+    value, and the samples go one by one.
+*/
 void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, float* out, int n) noexcept
 {
-    int w = line.writeIndex;
-    for (int j = 0; j < n; ++j)
+    float* const buffer = line.buffer.data();
+    const int mask = line.mask;
+    const int start = line.writeIndex;
+    int j = 0;
+    if (preDelay >= 1.0f && preDelay + (float) n + 2.0f < (float) mask)
     {
-        line.buffer[(size_t) w] = in[j];
-        w = (w + 1) & line.mask;
-        out[j] = readFractional (line, (float) (w - 1) - preDelay);
+        for (int k = 0; k < n; ++k)
+            buffer[(start + k) & mask] = in[k];
+
+        // The frame last written after sample j's write, wrapped as the write index wraps.
+        const FloatLanes delay (preDelay);
+        const __m128i masks = _mm_set1_epi32 (mask);
+        __m128i written = _mm_add_epi32 (_mm_set1_epi32 (start), _mm_setr_epi32 (1, 2, 3, 4));
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128i behind = _mm_sub_epi32 (_mm_and_si128 (written, masks), _mm_set1_epi32 (1));
+            readFractional (buffer, mask, FloatLanes (_mm_cvtepi32_ps (behind)) - delay).store (out + j);
+            written = _mm_add_epi32 (written, _mm_set1_epi32 (4));
+        }
+        for (; j < n; ++j)
+            out[j] = readFractional (line, (float) (((start + j + 1) & mask) - 1) - preDelay);
     }
-    line.writeIndex = w;
+    else
+    {
+        for (; j < n; ++j)
+        {
+            const int w = (start + j + 1) & mask;
+            buffer[(start + j) & mask] = in[j];
+            out[j] = readFractional (line, (float) (w - 1) - preDelay);
+        }
+    }
+    line.writeIndex = (start + n) & mask;
 }
 
 // One allpass stage over a run, in place. Four samples at once wherever the stage's delay is at
