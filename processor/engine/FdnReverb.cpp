@@ -244,7 +244,7 @@ void FdnReverb::processRun (const float* inLeft, const float* inRight, float* ou
 {
     // Each stage runs over the whole run before the next: the pre-delays and diffusers only
     // touch their own buffers, so their sample order is kept stage by stage.
-    alignas (16) float diffusedLeft[kRun], diffusedRight[kRun];
+    alignas (16) float diffusedLeft[kRun + 3], diffusedRight[kRun + 3];
     preDelayRun (preDelayLeft, preDelay, inLeft, diffusedLeft, n);
     preDelayRun (preDelayRight, preDelay, inRight, diffusedRight, n);
     for (int stage = 0; stage < 4; ++stage)
@@ -265,24 +265,27 @@ void FdnReverb::processRun (const float* inLeft, const float* inRight, float* ou
     const FloatLanes twoPi (kTwoPi);
     for (int j = 0; j < n; ++j)
     {
+        float* const s = sines + kLines * j;
         for (int v = 0; v < 2; ++v)
         {
-            phase[v].store (sines + kLines * j + 4 * v);
+            phase[v].store (s + 4 * v);
             const FloatLanes advanced = phase[v] + phaseStep[v];
             phase[v] = FloatLanes::select (twoPi < advanced, advanced - twoPi, advanced);
         }
+        for (int i = 0; i < kLines; ++i)
+            s[i] = std::sin (s[i]);
     }
     for (int v = 0; v < 2; ++v)
         phase[v].store (lfoPhase.data() + 4 * v);
-    for (int k = 0; k < kLines * n; ++k)
-        sines[k] = std::sin (sines[k]);
 
     // The lines in two sets of lanes, lines 0 to 3 and 4 to 7: the reads, damped, into out.
-    alignas (16) float out[kLines * kRun];
+    alignas (16) float out[kLines * (kRun + 3)];
     alignas (16) float dampingState[kLines], dampingCoefficient[kLines];
     alignas (16) int writeIndex[kLines], mask[kLines];
+    const float* buffers[kLines];
     for (int i = 0; i < kLines; ++i)
     {
+        buffers[i] = lines[(size_t) i].buffer.data();
         dampingState[i] = damping[(size_t) i].state;
         dampingCoefficient[i] = damping[(size_t) i].coefficient;
         writeIndex[i] = lines[(size_t) i].writeIndex;
@@ -316,17 +319,28 @@ void FdnReverb::processRun (const float* inLeft, const float* inRight, float* ou
             const __m128i below = _mm_add_epi32 (truncated, _mm_castps_si128 (overshot));
             const FloatLanes base = _mm_cvtepi32_ps (below);
 
+            // Both frames of a read side by side in the buffer, unless the lower is its last.
             alignas (16) int frame[4];
-            alignas (16) float a[4], b[4];
-            _mm_store_si128 ((__m128i*) frame, below);
-            for (int k = 0; k < 4; ++k)
+            const __m128i lower = _mm_and_si128 (below, masks[v]);
+            _mm_store_si128 ((__m128i*) frame, lower);
+            FloatLanes first, second;
+            if (laneBits (_mm_castsi128_ps (_mm_cmpeq_epi32 (lower, masks[v]))) == 0)
             {
-                const DelayLine& line = lines[(size_t) (4 * v + k)];
-                a[k] = line.buffer[(size_t) (frame[k] & line.mask)];
-                b[k] = line.buffer[(size_t) ((frame[k] + 1) & line.mask)];
+                loadPairs (buffers[4 * v] + frame[0], buffers[4 * v + 1] + frame[1],
+                           buffers[4 * v + 2] + frame[2], buffers[4 * v + 3] + frame[3], first, second);
             }
-            const FloatLanes first = FloatLanes::load (a);
-            const FloatLanes read = first + (FloatLanes::load (b) - first) * (position - base);
+            else
+            {
+                alignas (16) float a[4], b[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    a[k] = buffers[4 * v + k][frame[k]];
+                    b[k] = buffers[4 * v + k][(frame[k] + 1) & mask[4 * v + k]];
+                }
+                first = FloatLanes::load (a);
+                second = FloatLanes::load (b);
+            }
+            const FloatLanes read = first + (second - first) * (position - base);
             state[v] += (read - state[v]) * coefficient[v];
             (state[v] * gain[v]).store (out + kLines * j + 4 * v);
         }
@@ -336,32 +350,61 @@ void FdnReverb::processRun (const float* inLeft, const float* inRight, float* ou
     for (int i = 0; i < kLines; ++i)
         damping[(size_t) i].state = dampingState[i];
 
-    // The feedback through the Householder matrix into the lines, and the wet mix through the
-    // low cut.
-    for (int j = 0; j < n; ++j)
+    // The feedback through the Householder matrix into the lines and the wet mix, four samples
+    // side by side: after the transposes line i's lane k holds sample j + k. The rows past the
+    // run are zeros, their lanes never stored.
+    std::fill (out + kLines * n, out + kLines * ((n + 3) & ~3), 0.0f);
+    std::fill (diffusedLeft + n, diffusedLeft + ((n + 3) & ~3), 0.0f);
+    std::fill (diffusedRight + n, diffusedRight + ((n + 3) & ~3), 0.0f);
+    alignas (16) float wetLeft[kRun + 3], wetRight[kRun + 3];
+    const FloatLanes quarter (0.25f), inputGain (0.4f), outputGain (0.6f);
+    for (int j = 0; j < n; j += 4)
     {
-        const float* o = out + kLines * j;
-        float sum = 0.0f;
-        for (int i = 0; i < kLines; ++i)
-            sum += o[i];
-
-        const float m = 0.25f * sum;
-        const FloatLanes feed = FloatLanes (0.4f) * FloatLanes (diffusedLeft[j], diffusedRight[j], diffusedLeft[j], diffusedRight[j]);
-        alignas (16) float toLines[kLines];
+        FloatLanes o[kLines];
         for (int v = 0; v < 2; ++v)
-            (FloatLanes::load (o + 4 * v) - FloatLanes (m) + feed).store (toLines + 4 * v);
-        for (int i = 0; i < kLines; ++i)
         {
-            auto& line = lines[(size_t) i];
-            line.buffer[(size_t) ((writeIndex[i] + j) & line.mask)] = toLines[i];
+            for (int k = 0; k < 4; ++k)
+                o[4 * v + k] = FloatLanes::load (out + kLines * (j + k) + 4 * v);
+            transpose (o[4 * v], o[4 * v + 1], o[4 * v + 2], o[4 * v + 3]);
         }
 
-        const float wetLeft = 0.6f * (o[0] + o[2] - o[4] + o[6]);
-        const float wetRight = 0.6f * (o[1] - o[3] + o[5] + o[7]);
+        FloatLanes sum (0.0f);
+        for (int i = 0; i < kLines; ++i)
+            sum += o[i];
+        const FloatLanes m = quarter * sum;
+        const FloatLanes feed[2] { inputGain * FloatLanes::load (diffusedLeft + j), inputGain * FloatLanes::load (diffusedRight + j) };
 
-        outLeft[j] = wetLeft - lowCut[0].process (wetLeft);
-        outRight[j] = wetRight - lowCut[1].process (wetRight);
+        const int count = std::min (4, n - j);
+        for (int i = 0; i < kLines; ++i)
+        {
+            const FloatLanes toLine = o[i] - m + feed[i & 1];
+            auto& line = lines[(size_t) i];
+            const int at = (writeIndex[i] + j) & line.mask;
+            if (count == 4 && at + 3 <= line.mask)
+            {
+                toLine.store (line.buffer.data() + at);
+            }
+            else
+            {
+                alignas (16) float values[4];
+                toLine.store (values);
+                for (int k = 0; k < count; ++k)
+                    line.buffer[(size_t) ((at + k) & line.mask)] = values[k];
+            }
+        }
+
+        (outputGain * (o[0] + o[2] - o[4] + o[6])).store (wetLeft + j);
+        (outputGain * (o[1] - o[3] + o[5] + o[7])).store (wetRight + j);
     }
+
+    OnePole cutLeft = lowCut[0], cutRight = lowCut[1];
+    for (int j = 0; j < n; ++j)
+    {
+        outLeft[j] = wetLeft[j] - cutLeft.process (wetLeft[j]);
+        outRight[j] = wetRight[j] - cutRight.process (wetRight[j]);
+    }
+    lowCut[0] = cutLeft;
+    lowCut[1] = cutRight;
     for (int i = 0; i < kLines; ++i)
     {
         auto& line = lines[(size_t) i];
