@@ -39,21 +39,33 @@ inline float readFractional (const FdnReverb::DelayLine& line, float position) n
     return a + (b - a) * (position - base);
 }
 
-// Four linear reads of a delay buffer at fractional positions, as readFractional reads each: the
-// floor is the truncation, less one where it overshot a negative position.
-inline FloatLanes readFractional (const float* buffer, int mask, FloatLanes position) noexcept
+/*  Four linear reads at fractional positions, lane k in buffer[k] with mask lane k, each as
+    readFractional reads it: the floor is the truncation, less one where it overshot a negative
+    position. Both frames of a read sit side by side unless the lower is its buffer's last.
+*/
+inline FloatLanes readFractional (const float* const (&buffer)[4], __m128i mask, FloatLanes position) noexcept
 {
     const __m128i truncated = _mm_cvttps_epi32 (position.v);
     const __m128 overshot = _mm_cmpgt_ps (_mm_cvtepi32_ps (truncated), position.v);
     const __m128i below = _mm_add_epi32 (truncated, _mm_castps_si128 (overshot));
-    const FloatLanes base = _mm_cvtepi32_ps (below);
+    const FloatLanes fraction = position - FloatLanes (_mm_cvtepi32_ps (below));
 
+    const __m128i lower = _mm_and_si128 (below, mask);
     alignas (16) int frame[4];
-    _mm_store_si128 ((__m128i*) frame, below);
-    const FloatLanes a (buffer[frame[0] & mask], buffer[frame[1] & mask], buffer[frame[2] & mask], buffer[frame[3] & mask]);
-    const FloatLanes b (buffer[(frame[0] + 1) & mask], buffer[(frame[1] + 1) & mask],
-                        buffer[(frame[2] + 1) & mask], buffer[(frame[3] + 1) & mask]);
-    return a + (b - a) * (position - base);
+    _mm_store_si128 ((__m128i*) frame, lower);
+    FloatLanes first, second;
+    if (laneBits (_mm_castsi128_ps (_mm_cmpeq_epi32 (lower, mask))) == 0)
+    {
+        loadPairs (buffer[0] + frame[0], buffer[1] + frame[1], buffer[2] + frame[2], buffer[3] + frame[3], first, second);
+    }
+    else
+    {
+        alignas (16) int upper[4];
+        _mm_store_si128 ((__m128i*) upper, _mm_and_si128 (_mm_add_epi32 (lower, _mm_set1_epi32 (1)), mask));
+        first = FloatLanes (buffer[0][frame[0]], buffer[1][frame[1]], buffer[2][frame[2]], buffer[3][frame[3]]);
+        second = FloatLanes (buffer[0][upper[0]], buffer[1][upper[1]], buffer[2][upper[2]], buffer[3][upper[3]]);
+    }
+    return first + (second - first) * fraction;
 }
 
 /*  One channel's pre-delay over a run. Sample by sample each read comes after its own write,
@@ -78,11 +90,12 @@ void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, f
         // The frame last written after sample j's write, wrapped as the write index wraps.
         const FloatLanes delay (preDelay);
         const __m128i masks = _mm_set1_epi32 (mask);
+        const float* const buffers[4] { buffer, buffer, buffer, buffer };
         __m128i written = _mm_add_epi32 (_mm_set1_epi32 (start), _mm_setr_epi32 (1, 2, 3, 4));
         for (; j + 4 <= n; j += 4)
         {
             const __m128i behind = _mm_sub_epi32 (_mm_and_si128 (written, masks), _mm_set1_epi32 (1));
-            readFractional (buffer, mask, FloatLanes (_mm_cvtepi32_ps (behind)) - delay).store (out + j);
+            readFractional (buffers, masks, FloatLanes (_mm_cvtepi32_ps (behind)) - delay).store (out + j);
             written = _mm_add_epi32 (written, _mm_set1_epi32 (4));
         }
         for (; j < n; ++j)
@@ -282,10 +295,10 @@ void FdnReverb::processRun (const float* inLeft, const float* inRight, float* ou
     alignas (16) float out[kLines * (kRun + 3)];
     alignas (16) float dampingState[kLines], dampingCoefficient[kLines];
     alignas (16) int writeIndex[kLines], mask[kLines];
-    const float* buffers[kLines];
+    const float* buffers[2][4];
     for (int i = 0; i < kLines; ++i)
     {
-        buffers[i] = lines[(size_t) i].buffer.data();
+        buffers[i / 4][i % 4] = lines[(size_t) i].buffer.data();
         dampingState[i] = damping[(size_t) i].state;
         dampingCoefficient[i] = damping[(size_t) i].coefficient;
         writeIndex[i] = lines[(size_t) i].writeIndex;
@@ -312,35 +325,8 @@ void FdnReverb::processRun (const float* inLeft, const float* inRight, float* ou
             const FloatLanes behind = _mm_cvtepi32_ps (_mm_sub_epi32 (written[v], oneFrame));
             written[v] = _mm_and_si128 (_mm_add_epi32 (written[v], oneFrame), masks[v]);
 
-            // readFractional in lanes: the floor of a truncation that overshot a negative position.
             const FloatLanes position = behind - (length[v] + depth * (one + FloatLanes::load (sines + kLines * j + 4 * v)));
-            const __m128i truncated = _mm_cvttps_epi32 (position.v);
-            const __m128 overshot = _mm_cmpgt_ps (_mm_cvtepi32_ps (truncated), position.v);
-            const __m128i below = _mm_add_epi32 (truncated, _mm_castps_si128 (overshot));
-            const FloatLanes base = _mm_cvtepi32_ps (below);
-
-            // Both frames of a read side by side in the buffer, unless the lower is its last.
-            alignas (16) int frame[4];
-            const __m128i lower = _mm_and_si128 (below, masks[v]);
-            _mm_store_si128 ((__m128i*) frame, lower);
-            FloatLanes first, second;
-            if (laneBits (_mm_castsi128_ps (_mm_cmpeq_epi32 (lower, masks[v]))) == 0)
-            {
-                loadPairs (buffers[4 * v] + frame[0], buffers[4 * v + 1] + frame[1],
-                           buffers[4 * v + 2] + frame[2], buffers[4 * v + 3] + frame[3], first, second);
-            }
-            else
-            {
-                alignas (16) float a[4], b[4];
-                for (int k = 0; k < 4; ++k)
-                {
-                    a[k] = buffers[4 * v + k][frame[k]];
-                    b[k] = buffers[4 * v + k][(frame[k] + 1) & mask[4 * v + k]];
-                }
-                first = FloatLanes::load (a);
-                second = FloatLanes::load (b);
-            }
-            const FloatLanes read = first + (second - first) * (position - base);
+            const FloatLanes read = readFractional (buffers[v], masks[v], position);
             state[v] += (read - state[v]) * coefficient[v];
             (state[v] * gain[v]).store (out + kLines * j + 4 * v);
         }

@@ -60,7 +60,7 @@ public:
 
 private:
     // The longest run of samples that processBlock takes stage by stage.
-    static constexpr int kRun = 64;
+    static constexpr int kRun = 128;
 
     void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
