@@ -68,13 +68,13 @@ inline FloatLanes readFractional (const float* const (&buffer)[4], __m128i mask,
     return first + (second - first) * fraction;
 }
 
-/*  One channel's pre-delay over a run. Sample by sample each read comes after its own write,
-    reaching back to that write at most: its upper frame is at most floor (preDelay) frames
-    behind the frame just written. From a pre-delay of one sample on, no read reaches a later
-    sample's write, so the run is written first and read four samples at a time (the run's writes
-    stay clear of the oldest frames the reads reach back to); below it the
-    upper frame of a read at no fraction is the next sample's slot, still holding its old
-    value, and the samples go one by one.
+/*  One channel's pre-delay over a run. Each read comes after its own sample's write, and its
+    upper frame is no nearer than floor (preDelay) - 1 frames behind that write. From a
+    pre-delay of one sample on, then, no read reaches a later sample's write, and the run is written first
+    and read four samples at a time (the writes stay clear of the oldest frames the reads reach
+    back to). Below one sample the upper frame can be the next sample's slot, which must still
+    hold its old value (a zero fraction cancels it only when it is finite): those runs go
+    sample by sample, write then read.
 */
 void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, float* out, int n) noexcept
 {
@@ -239,9 +239,11 @@ void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* 
         return;
     }
 
-    // A line's read is at least its whole length behind its write: the linear read's upper frame
-    // is at most floor (length) samples back. A run no longer than that reads nothing the run
-    // itself writes, so its reads may all come before its writes.
+    // A line's read at sample j is its length and the modulation (never below 0) behind that
+    // sample's write; with the linear read's upper frame and the rounding of the position, it
+    // reaches no nearer than floor (length) frames before it. A run no longer than the shortest
+    // line's floor therefore reads nothing the run itself writes, and all its reads may come
+    // before its writes; a line shorter than a frame leaves runs of one sample, today's order.
     int runLimit = kRun;
     for (const float length : lineLength)
         runLimit = std::min (runLimit, std::max (1, (int) length));
@@ -255,8 +257,8 @@ void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* 
 
 void FdnReverb::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
-    // Each stage runs over the whole run before the next: the pre-delays and diffusers only
-    // touch their own buffers, so their sample order is kept stage by stage.
+    // Each stage runs over the whole run before the next. The pre-delays and diffusers touch
+    // only their own buffers, so each keeps its own sample order.
     alignas (16) float diffusedLeft[kRun + 3], diffusedRight[kRun + 3];
     preDelayRun (preDelayLeft, preDelay, inLeft, diffusedLeft, n);
     preDelayRun (preDelayRight, preDelay, inRight, diffusedRight, n);
@@ -266,8 +268,8 @@ void FdnReverb::processRun (const float* inLeft, const float* inRight, float* ou
         diffuseRun (diffusers[(size_t) stage + 4], diffusedRight, n);
     }
 
-    // The LFO phases of the run, line by line in lanes, then their sines in one tight loop:
-    // phases and sines are per sample j and line i at [8 j + i].
+    // The LFO phases of the run, the lines in lanes, and their sines: nothing waits on a sine
+    // here, so the calls follow one another closely. Sample j's sine of line i is at [8 j + i].
     alignas (16) float sines[kLines * kRun];
     FloatLanes phase[2], phaseStep[2];
     for (int v = 0; v < 2; ++v)
@@ -291,7 +293,8 @@ void FdnReverb::processRun (const float* inLeft, const float* inRight, float* ou
     for (int v = 0; v < 2; ++v)
         phase[v].store (lfoPhase.data() + 4 * v);
 
-    // The lines in two sets of lanes, lines 0 to 3 and 4 to 7: the reads, damped, into out.
+    // The lines in two sets of lanes, lines 0 to 3 and 4 to 7: the reads, damped and scaled by
+    // the line gains, into out at [8 j + i]. Only the damping states carry from sample to sample.
     alignas (16) float out[kLines * (kRun + 3)];
     alignas (16) float dampingState[kLines], dampingCoefficient[kLines];
     alignas (16) int writeIndex[kLines], mask[kLines];
