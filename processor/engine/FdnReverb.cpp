@@ -70,11 +70,11 @@ inline FloatLanes readFractional (const float* const (&buffer)[4], __m128i mask,
 
 /*  One channel's pre-delay over a run. Each read comes after its own sample's write, and its
     upper frame is no nearer than floor (preDelay) - 1 frames behind that write. From a
-    pre-delay of one sample on, then, no read reaches a later sample's write, and the run is written first
-    and read four samples at a time (the writes stay clear of the oldest frames the reads reach
-    back to). Below one sample the upper frame can be the next sample's slot, which must still
-    hold its old value (a zero fraction cancels it only when it is finite): those runs go
-    sample by sample, write then read.
+    pre-delay of one sample on, then, no read reaches a later sample's write: the run is
+    written first and read four samples at a time (the writes stay clear of the oldest frames
+    the reads reach back to). Below one sample the upper frame can be the next sample's slot,
+    which must still hold its old value (a zero fraction cancels it only when it is finite):
+    those runs go sample by sample, write then read.
 */
 void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, float* out, int n) noexcept
 {
