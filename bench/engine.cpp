@@ -1,10 +1,12 @@
 // Full-load cost of the sound engine: 8 voices x 6 heads sounding, overlapping grains, head
 // filters, wow, drift and reverb on, one voice retriggered every 100 ms so that three grain
-// slots are busy on its heads; and the cost of one note with one head. Run from the Release tree:
+// slots are busy on its heads; the cost of one note with one head; and the reverb alone. Run
+// from the Release tree:
 //   build/bench/bench_engine
 // "rtf" is seconds of audio per second of CPU on one core; "head_sample_time" the cost of one
 // head for one sample.
 
+#include "processor/engine/FdnReverb.h"
 #include "processor/engine/HeadEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -126,8 +128,36 @@ void oneHead (benchmark::State& state)
     renderWhileRunning (state, *engine, 1, [] {});
 }
 
+// The reverb alone, as the output stage runs it: 512-sample chunks of noise at the settings
+// the engine gives "size" 60 %.
+void reverb (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    sampler_halcyra::FdnReverb reverb;
+    reverb.prepare (kRate);
+    reverb.setParameters (2.4f * 0.6f + 0.4f, 9.0f * 0.6f + 1.5f, 6500.0f, 0.4f, 0.75f, 60.0f, 20.0f);
+    std::vector<float> inLeft (kBlock), inRight (kBlock), left (kBlock), right (kBlock);
+    juce::Random random (5);
+    for (int i = 0; i < kBlock; ++i)
+    {
+        inLeft[(size_t) i] = random.nextFloat() - 0.5f;
+        inRight[(size_t) i] = random.nextFloat() - 0.5f;
+    }
+
+    int64_t samples = 0;
+    for (auto _ : state)
+    {
+        reverb.processBlock (inLeft.data(), inRight.data(), left.data(), right.data(), kBlock);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+        samples += kBlock;
+    }
+    state.counters["rtf"] = benchmark::Counter ((double) samples / kRate, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK (fullLoad)->ArgName ("mode")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oneHead)->ArgName ("mode")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (reverb)->Unit (benchmark::kMicrosecond);
 
 } // namespace
 

@@ -39,6 +39,115 @@ inline float readFractional (const FdnReverb::DelayLine& line, float position) n
     return a + (b - a) * (position - base);
 }
 
+/*  Four linear reads at fractional positions, lane k in buffer[k] with mask lane k, each as
+    readFractional reads it: the floor is the truncation, less one where it overshot a negative
+    position. Both frames of a read sit side by side unless the lower is its buffer's last.
+*/
+inline FloatLanes readFractional (const float* const (&buffer)[4], __m128i mask, FloatLanes position) noexcept
+{
+    const __m128i truncated = _mm_cvttps_epi32 (position.v);
+    const __m128 overshot = _mm_cmpgt_ps (_mm_cvtepi32_ps (truncated), position.v);
+    const __m128i below = _mm_add_epi32 (truncated, _mm_castps_si128 (overshot));
+    const FloatLanes fraction = position - FloatLanes (_mm_cvtepi32_ps (below));
+
+    const __m128i lower = _mm_and_si128 (below, mask);
+    alignas (16) int frame[4];
+    _mm_store_si128 ((__m128i*) frame, lower);
+    FloatLanes first, second;
+    if (laneBits (_mm_castsi128_ps (_mm_cmpeq_epi32 (lower, mask))) == 0)
+    {
+        loadPairs (buffer[0] + frame[0], buffer[1] + frame[1], buffer[2] + frame[2], buffer[3] + frame[3], first, second);
+    }
+    else
+    {
+        alignas (16) int upper[4];
+        _mm_store_si128 ((__m128i*) upper, _mm_and_si128 (_mm_add_epi32 (lower, _mm_set1_epi32 (1)), mask));
+        first = FloatLanes (buffer[0][frame[0]], buffer[1][frame[1]], buffer[2][frame[2]], buffer[3][frame[3]]);
+        second = FloatLanes (buffer[0][upper[0]], buffer[1][upper[1]], buffer[2][upper[2]], buffer[3][upper[3]]);
+    }
+    return first + (second - first) * fraction;
+}
+
+/*  One channel's pre-delay over a run. Each read comes after its own sample's write, and its
+    upper frame is no nearer than floor (preDelay) - 1 frames behind that write. From a
+    pre-delay of one sample on, then, no read reaches a later sample's write: the run is
+    written first and read four samples at a time (the writes stay clear of the oldest frames
+    the reads reach back to). Below one sample the upper frame can be the next sample's slot,
+    which must still hold its old value (a zero fraction cancels it only when it is finite):
+    those runs go sample by sample, write then read.
+*/
+void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, float* out, int n) noexcept
+{
+    float* const buffer = line.buffer.data();
+    const int mask = line.mask;
+    const int start = line.writeIndex;
+    int j = 0;
+    if (preDelay >= 1.0f && preDelay + (float) n + 2.0f < (float) mask)
+    {
+        for (int k = 0; k < n; ++k)
+            buffer[(start + k) & mask] = in[k];
+
+        // The frame last written after sample j's write, wrapped as the write index wraps.
+        const FloatLanes delay (preDelay);
+        const __m128i masks = _mm_set1_epi32 (mask);
+        const float* const buffers[4] { buffer, buffer, buffer, buffer };
+        __m128i written = _mm_add_epi32 (_mm_set1_epi32 (start), _mm_setr_epi32 (1, 2, 3, 4));
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128i behind = _mm_sub_epi32 (_mm_and_si128 (written, masks), _mm_set1_epi32 (1));
+            readFractional (buffers, masks, FloatLanes (_mm_cvtepi32_ps (behind)) - delay).store (out + j);
+            written = _mm_add_epi32 (written, _mm_set1_epi32 (4));
+        }
+        for (; j < n; ++j)
+            out[j] = readFractional (line, (float) (((start + j + 1) & mask) - 1) - preDelay);
+    }
+    else
+    {
+        for (; j < n; ++j)
+        {
+            const int w = (start + j + 1) & mask;
+            buffer[(start + j) & mask] = in[j];
+            out[j] = readFractional (line, (float) (w - 1) - preDelay);
+        }
+    }
+    line.writeIndex = (start + n) & mask;
+}
+
+// One allpass stage over a run, in place. Four samples at once wherever the stage's delay is at
+// least four and neither the four reads nor the four writes wrap: then none of the four reads
+// what another of them writes, and each lane does what its sample alone would.
+void diffuseRun (FdnReverb::Allpass& d, float* x, int n) noexcept
+{
+    float* const buffer = d.buffer.data();
+    const int mask = d.mask, delay = d.delay;
+    const float g = d.coefficient;
+    const FloatLanes gain (g);
+    int w = d.writeIndex;
+    for (int j = 0; j < n;)
+    {
+        const int r = (w - delay) & mask;
+        if (delay >= 4 && j + 4 <= n && r + 3 <= mask && w + 3 <= mask)
+        {
+            const FloatLanes z = FloatLanes::load (buffer + r);
+            const FloatLanes v = FloatLanes::load (x + j) - gain * z;
+            v.store (buffer + w);
+            (z + gain * v).store (x + j);
+            w = (w + 4) & mask;
+            j += 4;
+        }
+        else
+        {
+            const float z = buffer[r];
+            const float v = x[j] - g * z;
+            buffer[w] = v;
+            w = (w + 1) & mask;
+            x[j] = z + g * v;
+            ++j;
+        }
+    }
+    d.writeIndex = w;
+}
+
 // The reverb's filters keep their cut-offs between 1 Hz and just below Nyquist.
 inline float clampedCoefficient (float hz, float rate) noexcept
 {
@@ -130,118 +239,166 @@ void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* 
         return;
     }
 
-    auto preDelayed = [this] (DelayLine& line, float in) noexcept
-    {
-        line.buffer[(size_t) line.writeIndex] = in;
-        line.writeIndex = (line.writeIndex + 1) & line.mask;
-        return readFractional (line, (float) (line.writeIndex - 1) - preDelay);
-    };
+    // A line's read at sample j is its length and the modulation (never below 0) behind that
+    // sample's write; with the linear read's upper frame and the rounding of the position, it
+    // reaches no nearer than floor (length) frames before it. A run no longer than the shortest
+    // line's floor therefore reads nothing the run itself writes, and all its reads may come
+    // before its writes; a line shorter than a frame leaves runs of one sample, today's order.
+    int runLimit = kRun;
+    for (const float length : lineLength)
+        runLimit = std::min (runLimit, std::max (1, (int) length));
 
-    auto diffuse = [this] (float x, int firstStage) noexcept
+    for (int from = 0; from < n; from += runLimit)
     {
-        for (int stage = firstStage; stage < firstStage + 4; ++stage)
-        {
-            auto& d = diffusers[(size_t) stage];
-            const float z = d.buffer[(size_t) ((d.writeIndex - d.delay) & d.mask)];
-            const float v = x - d.coefficient * z;
-            d.buffer[(size_t) d.writeIndex] = v;
-            d.writeIndex = (d.writeIndex + 1) & d.mask;
-            x = z + d.coefficient * v;
-        }
-        return x;
-    };
-
-    // The eight lines in two sets of lanes, lines 0 to 3 and 4 to 7.
-    alignas (16) float dampingState[kLines], dampingCoefficient[kLines];
-    for (int i = 0; i < kLines; ++i)
-    {
-        dampingState[i] = damping[(size_t) i].state;
-        dampingCoefficient[i] = damping[(size_t) i].coefficient;
+        const int count = std::min (runLimit, n - from);
+        processRun (inLeft + from, inRight + from, outLeft + from, outRight + from, count);
     }
-    FloatLanes phase[2], phaseStep[2], length[2], gain[2], state[2], coefficient[2];
+}
+
+void FdnReverb::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+{
+    // Each stage runs over the whole run before the next. The pre-delays and diffusers touch
+    // only their own buffers, so each keeps its own sample order.
+    alignas (16) float diffusedLeft[kRun + 3], diffusedRight[kRun + 3];
+    preDelayRun (preDelayLeft, preDelay, inLeft, diffusedLeft, n);
+    preDelayRun (preDelayRight, preDelay, inRight, diffusedRight, n);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        diffuseRun (diffusers[(size_t) stage], diffusedLeft, n);
+        diffuseRun (diffusers[(size_t) stage + 4], diffusedRight, n);
+    }
+
+    // The LFO phases of the run, the lines in lanes, and their sines: nothing waits on a sine
+    // here, so the calls follow one another closely. Sample j's sine of line i is at [8 j + i].
+    alignas (16) float sines[kLines * kRun];
+    FloatLanes phase[2], phaseStep[2];
     for (int v = 0; v < 2; ++v)
     {
         phase[v] = FloatLanes::load (lfoPhase.data() + 4 * v);
         phaseStep[v] = FloatLanes::load (lineLfoStep.data() + 4 * v);
+    }
+    const FloatLanes twoPi (kTwoPi);
+    for (int j = 0; j < n; ++j)
+    {
+        float* const s = sines + kLines * j;
+        for (int v = 0; v < 2; ++v)
+        {
+            phase[v].store (s + 4 * v);
+            const FloatLanes advanced = phase[v] + phaseStep[v];
+            phase[v] = FloatLanes::select (twoPi < advanced, advanced - twoPi, advanced);
+        }
+        for (int i = 0; i < kLines; ++i)
+            s[i] = std::sin (s[i]);
+    }
+    for (int v = 0; v < 2; ++v)
+        phase[v].store (lfoPhase.data() + 4 * v);
+
+    // The lines in two sets of lanes, lines 0 to 3 and 4 to 7: the reads, damped and scaled by
+    // the line gains, into out at [8 j + i]. Only the damping states carry from sample to sample.
+    alignas (16) float out[kLines * (kRun + 3)];
+    alignas (16) float dampingState[kLines], dampingCoefficient[kLines];
+    alignas (16) int writeIndex[kLines], mask[kLines];
+    const float* buffers[2][4];
+    for (int i = 0; i < kLines; ++i)
+    {
+        buffers[i / 4][i % 4] = lines[(size_t) i].buffer.data();
+        dampingState[i] = damping[(size_t) i].state;
+        dampingCoefficient[i] = damping[(size_t) i].coefficient;
+        writeIndex[i] = lines[(size_t) i].writeIndex;
+        mask[i] = lines[(size_t) i].mask;
+    }
+    FloatLanes length[2], gain[2], state[2], coefficient[2];
+    __m128i written[2], masks[2];
+    for (int v = 0; v < 2; ++v)
+    {
         length[v] = FloatLanes::load (lineLength.data() + 4 * v);
         gain[v] = FloatLanes::load (lineGain.data() + 4 * v);
         state[v] = FloatLanes::load (dampingState + 4 * v);
         coefficient[v] = FloatLanes::load (dampingCoefficient + 4 * v);
+        written[v] = _mm_load_si128 ((const __m128i*) (writeIndex + 4 * v));
+        masks[v] = _mm_load_si128 ((const __m128i*) (mask + 4 * v));
     }
-    const FloatLanes twoPi (kTwoPi), one (1.0f), depth (modDepth);
-
+    const FloatLanes one (1.0f), depth (modDepth);
+    const __m128i oneFrame = _mm_set1_epi32 (1);
     for (int j = 0; j < n; ++j)
     {
-        const float diffusedLeft = diffuse (preDelayed (preDelayLeft, inLeft[j]), 0);
-        const float diffusedRight = diffuse (preDelayed (preDelayRight, inRight[j]), 4);
-
-        alignas (16) float phases[kLines], sines[kLines], behind[kLines];
-        phase[0].store (phases);
-        phase[1].store (phases + 4);
-        for (int i = 0; i < kLines; ++i)
-        {
-            sines[i] = std::sin (phases[i]);
-            behind[i] = (float) (lines[(size_t) i].writeIndex - 1);
-        }
-
-        alignas (16) float out[kLines];
         for (int v = 0; v < 2; ++v)
         {
-            const FloatLanes advanced = phase[v] + phaseStep[v];
-            phase[v] = FloatLanes::select (twoPi < advanced, advanced - twoPi, advanced);
+            // The frame last written, as each line's write index stood before sample j.
+            const FloatLanes behind = _mm_cvtepi32_ps (_mm_sub_epi32 (written[v], oneFrame));
+            written[v] = _mm_and_si128 (_mm_add_epi32 (written[v], oneFrame), masks[v]);
 
-            // readFractional in lanes: the floor of a truncation that overshot a negative position.
-            const FloatLanes position = FloatLanes::load (behind + 4 * v) - (length[v] + depth * (one + FloatLanes::load (sines + 4 * v)));
-            const __m128i truncated = _mm_cvttps_epi32 (position.v);
-            const __m128 overshot = _mm_cmpgt_ps (_mm_cvtepi32_ps (truncated), position.v);
-            const __m128i below = _mm_add_epi32 (truncated, _mm_castps_si128 (overshot));
-            const FloatLanes base = _mm_cvtepi32_ps (below);
-
-            alignas (16) int frame[4];
-            alignas (16) float a[4], b[4];
-            _mm_store_si128 ((__m128i*) frame, below);
-            for (int k = 0; k < 4; ++k)
-            {
-                const DelayLine& line = lines[(size_t) (4 * v + k)];
-                a[k] = line.buffer[(size_t) (frame[k] & line.mask)];
-                b[k] = line.buffer[(size_t) ((frame[k] + 1) & line.mask)];
-            }
-            const FloatLanes first = FloatLanes::load (a);
-            const FloatLanes read = first + (FloatLanes::load (b) - first) * (position - base);
+            const FloatLanes position = behind - (length[v] + depth * (one + FloatLanes::load (sines + kLines * j + 4 * v)));
+            const FloatLanes read = readFractional (buffers[v], masks[v], position);
             state[v] += (read - state[v]) * coefficient[v];
-            (state[v] * gain[v]).store (out + 4 * v);
+            (state[v] * gain[v]).store (out + kLines * j + 4 * v);
         }
-
-        float sum = 0.0f;
-        for (int i = 0; i < kLines; ++i)
-            sum += out[i];
-
-        const float m = 0.25f * sum;
-        const FloatLanes feed = FloatLanes (0.4f) * FloatLanes (diffusedLeft, diffusedRight, diffusedLeft, diffusedRight);
-        alignas (16) float written[kLines];
-        for (int v = 0; v < 2; ++v)
-            (FloatLanes::load (out + 4 * v) - FloatLanes (m) + feed).store (written + 4 * v);
-        for (int i = 0; i < kLines; ++i)
-        {
-            auto& line = lines[(size_t) i];
-            line.buffer[(size_t) line.writeIndex] = written[i];
-            line.writeIndex = (line.writeIndex + 1) & line.mask;
-        }
-
-        const float wetLeft = 0.6f * (out[0] + out[2] - out[4] + out[6]);
-        const float wetRight = 0.6f * (out[1] - out[3] + out[5] + out[7]);
-
-        outLeft[j] = wetLeft - lowCut[0].process (wetLeft);
-        outRight[j] = wetRight - lowCut[1].process (wetRight);
     }
-
     for (int v = 0; v < 2; ++v)
-    {
-        phase[v].store (lfoPhase.data() + 4 * v);
         state[v].store (dampingState + 4 * v);
-    }
     for (int i = 0; i < kLines; ++i)
         damping[(size_t) i].state = dampingState[i];
+
+    // The feedback through the Householder matrix into the lines and the wet mix, four samples
+    // side by side: after the transposes line i's lane k holds sample j + k. The rows past the
+    // run are zeros, their lanes never stored.
+    std::fill (out + kLines * n, out + kLines * ((n + 3) & ~3), 0.0f);
+    std::fill (diffusedLeft + n, diffusedLeft + ((n + 3) & ~3), 0.0f);
+    std::fill (diffusedRight + n, diffusedRight + ((n + 3) & ~3), 0.0f);
+    alignas (16) float wetLeft[kRun + 3], wetRight[kRun + 3];
+    const FloatLanes quarter (0.25f), inputGain (0.4f), outputGain (0.6f);
+    for (int j = 0; j < n; j += 4)
+    {
+        FloatLanes o[kLines];
+        for (int v = 0; v < 2; ++v)
+        {
+            for (int k = 0; k < 4; ++k)
+                o[4 * v + k] = FloatLanes::load (out + kLines * (j + k) + 4 * v);
+            transpose (o[4 * v], o[4 * v + 1], o[4 * v + 2], o[4 * v + 3]);
+        }
+
+        FloatLanes sum (0.0f);
+        for (int i = 0; i < kLines; ++i)
+            sum += o[i];
+        const FloatLanes m = quarter * sum;
+        const FloatLanes feed[2] { inputGain * FloatLanes::load (diffusedLeft + j), inputGain * FloatLanes::load (diffusedRight + j) };
+
+        const int count = std::min (4, n - j);
+        for (int i = 0; i < kLines; ++i)
+        {
+            const FloatLanes toLine = o[i] - m + feed[i & 1];
+            auto& line = lines[(size_t) i];
+            const int at = (writeIndex[i] + j) & line.mask;
+            if (count == 4 && at + 3 <= line.mask)
+            {
+                toLine.store (line.buffer.data() + at);
+            }
+            else
+            {
+                alignas (16) float values[4];
+                toLine.store (values);
+                for (int k = 0; k < count; ++k)
+                    line.buffer[(size_t) ((at + k) & line.mask)] = values[k];
+            }
+        }
+
+        (outputGain * (o[0] + o[2] - o[4] + o[6])).store (wetLeft + j);
+        (outputGain * (o[1] - o[3] + o[5] + o[7])).store (wetRight + j);
+    }
+
+    OnePole cutLeft = lowCut[0], cutRight = lowCut[1];
+    for (int j = 0; j < n; ++j)
+    {
+        outLeft[j] = wetLeft[j] - cutLeft.process (wetLeft[j]);
+        outRight[j] = wetRight[j] - cutRight.process (wetRight[j]);
+    }
+    lowCut[0] = cutLeft;
+    lowCut[1] = cutRight;
+    for (int i = 0; i < kLines; ++i)
+    {
+        auto& line = lines[(size_t) i];
+        line.writeIndex = (writeIndex[i] + n) & line.mask;
+    }
 }
 
 } // namespace sampler_halcyra

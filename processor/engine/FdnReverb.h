@@ -41,7 +41,8 @@ public:
     void setParameters (float size, float decaySeconds, float dampingHz, float modulation,
                         float diffusion, float lowCutHz, float preDelayMs) noexcept;
     void process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
-    // n samples of process, the lines' arithmetic four lines at a time; the outputs may be the inputs.
+    // n samples of process, bit for bit, worked stage by stage over runs of samples; the outputs
+    // may be the inputs.
     void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
     float rate = 44100.0f;
@@ -59,6 +60,11 @@ public:
     std::array<OnePole, 2> lowCut;
 
 private:
+    // The longest run of samples that processBlock takes stage by stage (shorter where a line is).
+    static constexpr int kRun = 128;
+
+    void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+
     // Per-line LFO increments, (1 + 0.137 i) times lfoStep, refreshed with the parameters.
     std::array<float, kLines> lineLfoStep {};
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -210,6 +212,100 @@ TEST (Reverb, ImpulseShowsLineLengthsDiffuserDelaysAndSigns)
             const float firstOut = 0.4f * damp * (rightInput ? gain (1) : gain (0));
             const float expected = 0.6f * damp * (rightInput ? gain (0) : gain (1)) * -0.25f * firstOut;
             EXPECT_NEAR (out[other][(size_t) cross], expected, std::abs (expected) * 2.0e-3f);
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// The reverb over a whole chunk must give what it gives one sample at a time, bit for bit, in the
+// corners that bound how far a chunk may run ahead: the shortest and longest rooms, no and full
+// modulation, no pre-delay (it reads the sample just written) and the longest, at three rates
+// (and at 8 kHz, where the shortest line is shorter than a chunk) and over chunks of 1, 7 and 512
+// samples. The hashes pin the sample-by-sample output itself.
+uint64_t hashOf (const std::vector<float>& left, const std::vector<float>& right)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        for (const float v : { left[i], right[i] })
+        {
+            uint32_t bits;
+            std::memcpy (&bits, &v, sizeof bits);
+            h = (h ^ bits) * 0x100000001B3ull;
+        }
+    }
+    return h;
+}
+
+TEST (Reverb, ChunksGiveTheSampleBySampleOutputBitForBit)
+{
+    juce::ScopedNoDenormals noDenormals;
+    struct Case { double rate; float size, modulation, preDelayMs; uint64_t hash; };
+    const Case cases[] {
+        { 8000.0, 0.1f, 1.0f, 0.0f, 0x576bf1f1b33634cbull },   { 8000.0, 3.0f, 1.0f, 500.0f, 0xba89427d3d7ec8cfull },
+        { 44100.0, 0.1f, 0.0f, 0.0f, 0x46158dff407f1a59ull }, { 44100.0, 0.1f, 0.0f, 500.0f, 0xe2ba3baf262fb606ull },
+        { 44100.0, 0.1f, 1.0f, 0.0f, 0xf2bc22c58ff48df4ull }, { 44100.0, 0.1f, 1.0f, 500.0f, 0x7c515c8101c219b8ull },
+        { 44100.0, 3.0f, 0.0f, 0.0f, 0x4eed691e662c84e2ull }, { 44100.0, 3.0f, 0.0f, 500.0f, 0xf9878cbd91894296ull },
+        { 44100.0, 3.0f, 1.0f, 0.0f, 0x6ffe3d87399a028dull }, { 44100.0, 3.0f, 1.0f, 500.0f, 0x4d7d63fc251a60eeull },
+        { 48000.0, 0.1f, 0.0f, 0.0f, 0x9825226816d2a077ull }, { 48000.0, 0.1f, 0.0f, 500.0f, 0xea2611c7ef5c453cull },
+        { 48000.0, 0.1f, 1.0f, 0.0f, 0x8d003d9ea5de79e5ull }, { 48000.0, 0.1f, 1.0f, 500.0f, 0x5d1b7f4536d26a54ull },
+        { 48000.0, 3.0f, 0.0f, 0.0f, 0x6c6bd3f857854cd7ull }, { 48000.0, 3.0f, 0.0f, 500.0f, 0x791006c47336a253ull },
+        { 48000.0, 3.0f, 1.0f, 0.0f, 0xdcc19fde6ac136b1ull }, { 48000.0, 3.0f, 1.0f, 500.0f, 0x8659f264f76ee05full },
+        { 96000.0, 0.1f, 0.0f, 0.0f, 0x1f539377b1fc71e7ull }, { 96000.0, 0.1f, 0.0f, 500.0f, 0x1fc425e77d6c5dbfull },
+        { 96000.0, 0.1f, 1.0f, 0.0f, 0x391a7028dd48fe2dull }, { 96000.0, 0.1f, 1.0f, 500.0f, 0x8762946610b4dc0bull },
+        { 96000.0, 3.0f, 0.0f, 0.0f, 0x85f3c806b3218451ull }, { 96000.0, 3.0f, 0.0f, 500.0f, 0x55eb0bab9fe23d3eull },
+        { 96000.0, 3.0f, 1.0f, 0.0f, 0xde1140a601d6a629ull }, { 96000.0, 3.0f, 1.0f, 500.0f, 0x46b9b632179b76deull },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, size " << c.size << ", modulation "
+                                         << c.modulation << ", pre-delay " << c.preDelayMs);
+        // Noise with an impulse, long enough for the longest room to feed back twice after the
+        // longest pre-delay.
+        const int total = (int) (1.05 * c.rate);
+        std::vector<float> inLeft ((size_t) total), inRight ((size_t) total);
+        juce::Random random (11);
+        for (int i = 0; i < total; ++i)
+        {
+            inLeft[(size_t) i] = 0.3f * (random.nextFloat() - 0.5f);
+            inRight[(size_t) i] = 0.3f * (random.nextFloat() - 0.5f);
+        }
+        inLeft[100] = 1.0f;
+        inRight[100] = -1.0f;
+
+        auto prepared = [&c]
+        {
+            FdnReverb reverb;
+            reverb.prepare (c.rate);
+            reverb.setParameters (c.size, 4.0f, 6500.0f, c.modulation, 0.75f, 60.0f, c.preDelayMs);
+            return reverb;
+        };
+
+        FdnReverb single = prepared();
+        std::vector<float> left ((size_t) total), right ((size_t) total);
+        for (size_t i = 0; i < left.size(); ++i)
+            single.process (inLeft[i], inRight[i], left[i], right[i]);
+        EXPECT_EQ (hashOf (left, right), c.hash) << std::hex << hashOf (left, right);
+
+        for (const int chunk : { 1, 7, 512 })
+        {
+            FdnReverb chunked = prepared();
+            std::vector<float> chunkLeft ((size_t) total), chunkRight ((size_t) total);
+            for (int from = 0; from < total; from += chunk)
+            {
+                const int n = std::min (chunk, total - from);
+                chunked.processBlock (inLeft.data() + from, inRight.data() + from,
+                                      chunkLeft.data() + from, chunkRight.data() + from, n);
+            }
+            int firstDifference = -1;
+            for (int i = 0; i < total && firstDifference < 0; ++i)
+                if (std::memcmp (&left[(size_t) i], &chunkLeft[(size_t) i], sizeof (float)) != 0
+                    || std::memcmp (&right[(size_t) i], &chunkRight[(size_t) i], sizeof (float)) != 0)
+                    firstDifference = i;
+            EXPECT_EQ (firstDifference, -1) << "chunks of " << chunk;
+            EXPECT_EQ (chunked.lfoPhase, single.lfoPhase) << "chunks of " << chunk;
         }
     }
 }
