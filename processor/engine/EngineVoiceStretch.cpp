@@ -108,6 +108,15 @@ struct HeadFilterLanes
 
     bool allOn() const noexcept { return (laneBits (on[0]) & laneBits (on[1]) & laneBits (on[2])) == 15; }
     bool allOff() const noexcept { return (laneBits (on[0]) | laneBits (on[1]) | laneBits (on[2])) == 0; }
+
+    // How a run of samples filters: every lane with processAll, none, or lane by lane with process.
+    enum class Run { everyLane, none, laneByLane };
+    Run run (bool allAudible) const noexcept
+    {
+        if (allAudible && allOn())
+            return Run::everyLane;
+        return allAudible && allOff() ? Run::none : Run::laneByLane;
+    }
 };
 } // namespace
 
@@ -227,60 +236,75 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     for (int h = 0; h < kNumHeads; ++h)
         allAudible = allAudible && sc.audibleEnd[h] == to;
 
+    // The block is fixed for the whole render call, so the stretch's first wow update sets each
+    // audible head's filter for good: later updates would copy the same coefficients into a
+    // filter already switched as wanted, and a head that is not audible then never is again.
+    const int firstUpdate = from + ((16 - ((b.wowClockStart + from) & 15)) & 15);
+    HeadFilterLanes::Run run = filters.run (allAudible);
+
     for (int block = from; block < to; block += 4)
     {
-        // Four samples of each head's sums, turned so that each lane row holds one sample.
-        FloatLanes left[4], right[4], high[4];
+        // Four samples of each head's sums, turned so that each lane row holds one sample; the
+        // rows then take the heads' filtered and at last their panned outputs.
+        FloatLanes headOut[3][4];
         for (int k = 0; k < 4; ++k)
         {
-            left[k] = FloatLanes::load (sc.sumLeft[k] + block);
-            right[k] = FloatLanes::load (sc.sumRight[k] + block);
+            headOut[0][k] = FloatLanes::load (sc.sumLeft[k] + block);
+            headOut[1][k] = FloatLanes::load (sc.sumRight[k] + block);
         }
-        high[0] = FloatLanes::load (sc.sumLeft[4] + block);
-        high[1] = FloatLanes::load (sc.sumLeft[5] + block);
-        high[2] = FloatLanes::load (sc.sumRight[4] + block);
-        high[3] = FloatLanes::load (sc.sumRight[5] + block);
-        transpose (left[0], left[1], left[2], left[3]);
-        transpose (right[0], right[1], right[2], right[3]);
-        transpose (high[0], high[1], high[2], high[3]);
+        headOut[2][0] = FloatLanes::load (sc.sumLeft[4] + block);
+        headOut[2][1] = FloatLanes::load (sc.sumLeft[5] + block);
+        headOut[2][2] = FloatLanes::load (sc.sumRight[4] + block);
+        headOut[2][3] = FloatLanes::load (sc.sumRight[5] + block);
+        for (auto& rows : headOut)
+            transpose (rows[0], rows[1], rows[2], rows[3]);
 
-        // Per sample, the heads' outputs in the three lane sets.
-        FloatLanes headOut[3][4];
+        // The heads' filtered sums, in runs that the first wow update splits.
         const int end = std::min (to, block + 4);
-        for (int i = block; i < end; ++i)
+        for (int i = block; i < end;)
         {
-            const int k = i - block;
-            if (b.isWowUpdate (i))
+            if (i == firstUpdate)
             {
                 filters.scatter (heads);
                 for (int h = 0; h < kNumHeads; ++h)
                     if (i < sc.audibleEnd[h])
                         updateHeadFilter (heads[(size_t) h], b, h);
                 filters.gather (heads);
+                run = filters.run (allAudible);
             }
-
-            FloatLanes filtered[3] { left[k], right[k], high[k] };
-            if (allAudible && filters.allOn())
+            const int runEnd = firstUpdate > i && firstUpdate < end ? firstUpdate : end;
+            if (run == HeadFilterLanes::Run::everyLane)
             {
-                for (int v = 0; v < 3; ++v)
-                    filtered[v] = filters.processAll (v, filtered[v]);
+                for (int k = i - block; k < runEnd - block; ++k)
+                    for (int v = 0; v < 3; ++v)
+                        headOut[v][k] = filters.processAll (v, headOut[v][k]);
             }
-            else if (! (allAudible && filters.allOff()))
+            else if (run == HeadFilterLanes::Run::laneByLane)
             {
-                const __m128i at = _mm_set1_epi32 (i);
-                const __m128 audibleLow = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndLow));
-                const __m128 audibleHigh = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndHigh));
-                filtered[0] = filters.process (0, filtered[0], audibleLow);
-                filtered[1] = filters.process (1, filtered[1], audibleLow);
-                filtered[2] = filters.process (2, filtered[2], audibleHigh);
+                for (int j = i; j < runEnd; ++j)
+                {
+                    const int k = j - block;
+                    const __m128i at = _mm_set1_epi32 (j);
+                    const __m128 audibleLow = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndLow));
+                    const __m128 audibleHigh = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndHigh));
+                    headOut[0][k] = filters.process (0, headOut[0][k], audibleLow);
+                    headOut[1][k] = filters.process (1, headOut[1][k], audibleLow);
+                    headOut[2][k] = filters.process (2, headOut[2][k], audibleHigh);
+                }
             }
+            i = runEnd;
+        }
 
+        // Per sample, the heads' outputs in the three lane sets.
+        for (int i = block; i < end; ++i)
+        {
+            const int k = i - block;
             const FloatLanes voiceGain (b.voiceGain[i]);
             const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[i]);
             const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[i] + 4);
-            headOut[0][k] = gainLow * filtered[0] * panLeftLow;
-            headOut[1][k] = gainLow * filtered[1] * panRightLow;
-            headOut[2][k] = gainHigh * filtered[2] * panHigh;
+            headOut[0][k] = gainLow * headOut[0][k] * panLeftLow;
+            headOut[1][k] = gainLow * headOut[1][k] * panRightLow;
+            headOut[2][k] = gainHigh * headOut[2][k] * panHigh;
         }
 
         // Each output sample adds the heads in order: four samples at a time in lanes once
