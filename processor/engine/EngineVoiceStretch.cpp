@@ -25,10 +25,36 @@ inline void headLevelLanes (const float (&value)[kNumHeads], FloatLanes& low, Fl
     high = FloatLanes (value[4], value[5], value[4], value[5]);
 }
 
+// Four channels' tone filters side by side: StateVariableFilter's low-pass step in each lane.
+struct FilterLaneSet
+{
+    FloatLanes ic1, ic2, a1, a2, a3;
+
+    // The filtered sample; afterwards ic1 and ic2 hold the next states, nextIc1 and nextIc2.
+    FloatLanes step (FloatLanes x, FloatLanes& nextIc1, FloatLanes& nextIc2) const noexcept
+    {
+        const FloatLanes t = x - ic2;
+        const FloatLanes band = a1 * ic1 + a2 * t;
+        const FloatLanes low = ic2 + a2 * ic1 + a3 * t;
+        nextIc1 = 2.0f * band - ic1;
+        nextIc2 = 2.0f * low - ic2;
+        return low;
+    }
+
+    FloatLanes step (FloatLanes x) noexcept
+    {
+        FloatLanes nextIc1, nextIc2;
+        const FloatLanes low = step (x, nextIc1, nextIc2);
+        ic1 = nextIc1;
+        ic2 = nextIc2;
+        return low;
+    }
+};
+
 // The heads' tone filters, both channels, in the three output lanes.
 struct HeadFilterLanes
 {
-    FloatLanes ic1[3], ic2[3], a1[3], a2[3], a3[3];
+    FilterLaneSet set[3];
     __m128 on[3];
 
     void gather (const std::array<EngineHead, kNumHeads>& heads) noexcept
@@ -52,11 +78,11 @@ struct HeadFilterLanes
         }
         for (int v = 0; v < 3; ++v)
         {
-            ic1[v] = FloatLanes::load (values[0] + 4 * v);
-            ic2[v] = FloatLanes::load (values[1] + 4 * v);
-            a1[v] = FloatLanes::load (values[2] + 4 * v);
-            a2[v] = FloatLanes::load (values[3] + 4 * v);
-            a3[v] = FloatLanes::load (values[4] + 4 * v);
+            set[v].ic1 = FloatLanes::load (values[0] + 4 * v);
+            set[v].ic2 = FloatLanes::load (values[1] + 4 * v);
+            set[v].a1 = FloatLanes::load (values[2] + 4 * v);
+            set[v].a2 = FloatLanes::load (values[3] + 4 * v);
+            set[v].a3 = FloatLanes::load (values[4] + 4 * v);
             on[v] = _mm_cmplt_ps (_mm_load_ps (onBits + 4 * v), _mm_setzero_ps());
         }
     }
@@ -67,8 +93,8 @@ struct HeadFilterLanes
         alignas (16) float values[2][12];
         for (int v = 0; v < 3; ++v)
         {
-            ic1[v].store (values[0] + 4 * v);
-            ic2[v].store (values[1] + 4 * v);
+            set[v].ic1.store (values[0] + 4 * v);
+            set[v].ic2.store (values[1] + 4 * v);
         }
         for (int h = 0; h < kNumHeads; ++h)
         {
@@ -80,36 +106,22 @@ struct HeadFilterLanes
         }
     }
 
-    // StateVariableFilter's low-pass step in every lane; lanes outside audible keep their state,
-    // lanes whose filter is off pass their input.
+    // The filter step of lane set v; lanes outside audible keep their state, lanes whose filter
+    // is off pass their input.
     FloatLanes process (int v, FloatLanes x, __m128 audible) noexcept
     {
-        const FloatLanes t = x - ic2[v];
-        const FloatLanes band = a1[v] * ic1[v] + a2[v] * t;
-        const FloatLanes low = ic2[v] + a2[v] * ic1[v] + a3[v] * t;
+        FloatLanes nextIc1, nextIc2;
+        const FloatLanes low = set[v].step (x, nextIc1, nextIc2);
         const __m128 runs = _mm_and_ps (on[v], audible);
-        const FloatLanes nextIc1 = 2.0f * band - ic1[v];
-        const FloatLanes nextIc2 = 2.0f * low - ic2[v];
-        ic1[v] = FloatLanes::select (runs, nextIc1, ic1[v]);
-        ic2[v] = FloatLanes::select (runs, nextIc2, ic2[v]);
+        set[v].ic1 = FloatLanes::select (runs, nextIc1, set[v].ic1);
+        set[v].ic2 = FloatLanes::select (runs, nextIc2, set[v].ic2);
         return FloatLanes::select (on[v], low, x);
-    }
-
-    // process where every lane is audible and has its filter on.
-    FloatLanes processAll (int v, FloatLanes x) noexcept
-    {
-        const FloatLanes t = x - ic2[v];
-        const FloatLanes band = a1[v] * ic1[v] + a2[v] * t;
-        const FloatLanes low = ic2[v] + a2[v] * ic1[v] + a3[v] * t;
-        ic1[v] = 2.0f * band - ic1[v];
-        ic2[v] = 2.0f * low - ic2[v];
-        return low;
     }
 
     bool allOn() const noexcept { return (laneBits (on[0]) & laneBits (on[1]) & laneBits (on[2])) == 15; }
     bool allOff() const noexcept { return (laneBits (on[0]) | laneBits (on[1]) | laneBits (on[2])) == 0; }
 
-    // How a run of samples filters: every lane with processAll, none, or lane by lane with process.
+    // How a run of samples filters: every lane steps, none does, or lane by lane with process.
     enum class Run { everyLane, none, laneByLane };
     Run run (bool allAudible) const noexcept
     {
@@ -118,6 +130,82 @@ struct HeadFilterLanes
         return allAudible && allOff() ? Run::none : Run::laneByLane;
     }
 };
+
+// Four samples of the heads' panned outputs, a lane row per sample as headOut's three lane sets
+// hold them, added to the voice's outputs and buses head by head in order.
+inline void addHeadsInLanes (const VoiceBlock& b, int block, FloatLanes (&headOut)[3][4]) noexcept
+{
+    for (auto& rows : headOut)
+        transpose (rows[0], rows[1], rows[2], rows[3]);
+    const FloatLanes headLeft[kNumHeads] { headOut[0][0], headOut[0][1], headOut[0][2], headOut[0][3], headOut[2][0], headOut[2][1] };
+    const FloatLanes headRight[kNumHeads] { headOut[1][0], headOut[1][1], headOut[1][2], headOut[1][3], headOut[2][2], headOut[2][3] };
+    FloatLanes outL = FloatLanes::load (b.outLeft + block), outR = FloatLanes::load (b.outRight + block);
+    FloatLanes recordL = FloatLanes::load (b.recordLeft + block), recordR = FloatLanes::load (b.recordRight + block);
+    FloatLanes replayL = FloatLanes::load (b.replayLeft + block), replayR = FloatLanes::load (b.replayRight + block);
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        outL += headLeft[h];
+        outR += headRight[h];
+        if (b.replays[h])
+        {
+            replayL += headLeft[h];
+            replayR += headRight[h];
+        }
+        else
+        {
+            recordL += headLeft[h];
+            recordR += headRight[h];
+        }
+    }
+    outL.store (b.outLeft + block);
+    outR.store (b.outRight + block);
+    recordL.store (b.recordLeft + block);
+    recordR.store (b.recordRight + block);
+    replayL.store (b.replayLeft + block);
+    replayR.store (b.replayRight + block);
+}
+
+// The heads' sums of four samples from block on, a lane row per sample in the three lane sets.
+inline void loadHeadSums (const StretchScratch& sc, int block, FloatLanes (&rows)[3][4]) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        rows[0][k] = FloatLanes::load (sc.sumLeft[k] + block);
+        rows[1][k] = FloatLanes::load (sc.sumRight[k] + block);
+    }
+    rows[2][0] = FloatLanes::load (sc.sumLeft[4] + block);
+    rows[2][1] = FloatLanes::load (sc.sumLeft[5] + block);
+    rows[2][2] = FloatLanes::load (sc.sumRight[4] + block);
+    rows[2][3] = FloatLanes::load (sc.sumRight[5] + block);
+    for (auto& set : rows)
+        transpose (set[0], set[1], set[2], set[3]);
+}
+
+// Whole blocks of four samples from block to blockEnd, every head sounding and filtered: the
+// filters' lanes stay in locals through the run.
+inline void emitFilteredBlocks (HeadFilterLanes& filters, const VoiceBlock& b, const StretchScratch& sc, int block,
+                                int blockEnd, const FloatLanes (&pans)[3]) noexcept
+{
+    FilterLaneSet low = filters.set[0], right = filters.set[1], high = filters.set[2];
+    for (; block < blockEnd; block += 4)
+    {
+        FloatLanes rows[3][4];
+        loadHeadSums (sc, block, rows);
+        for (int k = 0; k < 4; ++k)
+        {
+            const FloatLanes voiceGain (b.voiceGain[block + k]);
+            const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[block + k]);
+            const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[block + k] + 4);
+            rows[0][k] = gainLow * low.step (rows[0][k]) * pans[0];
+            rows[1][k] = gainLow * right.step (rows[1][k]) * pans[1];
+            rows[2][k] = gainHigh * high.step (rows[2][k]) * pans[2];
+        }
+        addHeadsInLanes (b, block, rows);
+    }
+    filters.set[0] = low;
+    filters.set[1] = right;
+    filters.set[2] = high;
+}
 } // namespace
 
 // Levels and read-rate factors of every head first: they decide where a head falls silent.
@@ -242,25 +330,32 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     const int firstUpdate = from + ((16 - ((b.wowClockStart + from) & 15)) & 15);
     HeadFilterLanes::Run run = filters.run (allAudible);
 
+    // The whole blocks of four samples before the one holding the first update, and those after it.
+    const int lastBlockEnd = from + (to - from) / 4 * 4;
+    const int firstUpdateBlock = firstUpdate < to ? from + (firstUpdate - from) / 4 * 4 : lastBlockEnd;
+    const FloatLanes pans[3] { panLeftLow, panRightLow, panHigh };
+
     for (int block = from; block < to; block += 4)
     {
+        // The common case runs on its own: every head sounding and filtered through whole blocks.
+        if (allAudible && run == HeadFilterLanes::Run::everyLane)
+        {
+            const int blockEnd = block < firstUpdateBlock ? firstUpdateBlock : block > firstUpdateBlock ? lastBlockEnd : block;
+            if (block < blockEnd)
+            {
+                emitFilteredBlocks (filters, b, sc, block, blockEnd, pans);
+                block = blockEnd - 4;
+                continue;
+            }
+        }
+
         // Four samples of each head's sums, turned so that each lane row holds one sample; the
         // rows then take the heads' filtered and at last their panned outputs.
         FloatLanes headOut[3][4];
-        for (int k = 0; k < 4; ++k)
-        {
-            headOut[0][k] = FloatLanes::load (sc.sumLeft[k] + block);
-            headOut[1][k] = FloatLanes::load (sc.sumRight[k] + block);
-        }
-        headOut[2][0] = FloatLanes::load (sc.sumLeft[4] + block);
-        headOut[2][1] = FloatLanes::load (sc.sumLeft[5] + block);
-        headOut[2][2] = FloatLanes::load (sc.sumRight[4] + block);
-        headOut[2][3] = FloatLanes::load (sc.sumRight[5] + block);
-        for (auto& rows : headOut)
-            transpose (rows[0], rows[1], rows[2], rows[3]);
+        loadHeadSums (sc, block, headOut);
+        const int end = std::min (to, block + 4);
 
         // The heads' filtered sums, in runs that the first wow update splits.
-        const int end = std::min (to, block + 4);
         for (int i = block; i < end;)
         {
             if (i == firstUpdate)
@@ -277,7 +372,7 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
             {
                 for (int k = i - block; k < runEnd - block; ++k)
                     for (int v = 0; v < 3; ++v)
-                        headOut[v][k] = filters.processAll (v, headOut[v][k]);
+                        headOut[v][k] = filters.set[v].step (headOut[v][k]);
             }
             else if (run == HeadFilterLanes::Run::laneByLane)
             {
@@ -311,34 +406,7 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
         // every head sounds through all four, else sample by sample.
         if (allAudible && end == block + 4)
         {
-            for (auto& rows : headOut)
-                transpose (rows[0], rows[1], rows[2], rows[3]);
-            const FloatLanes headLeft[kNumHeads] { headOut[0][0], headOut[0][1], headOut[0][2], headOut[0][3], headOut[2][0], headOut[2][1] };
-            const FloatLanes headRight[kNumHeads] { headOut[1][0], headOut[1][1], headOut[1][2], headOut[1][3], headOut[2][2], headOut[2][3] };
-            FloatLanes outL = FloatLanes::load (b.outLeft + block), outR = FloatLanes::load (b.outRight + block);
-            FloatLanes recordL = FloatLanes::load (b.recordLeft + block), recordR = FloatLanes::load (b.recordRight + block);
-            FloatLanes replayL = FloatLanes::load (b.replayLeft + block), replayR = FloatLanes::load (b.replayRight + block);
-            for (int h = 0; h < kNumHeads; ++h)
-            {
-                outL += headLeft[h];
-                outR += headRight[h];
-                if (b.replays[h])
-                {
-                    replayL += headLeft[h];
-                    replayR += headRight[h];
-                }
-                else
-                {
-                    recordL += headLeft[h];
-                    recordR += headRight[h];
-                }
-            }
-            outL.store (b.outLeft + block);
-            outR.store (b.outRight + block);
-            recordL.store (b.recordLeft + block);
-            recordR.store (b.recordRight + block);
-            replayL.store (b.replayLeft + block);
-            replayR.store (b.replayRight + block);
+            addHeadsInLanes (b, block, headOut);
             continue;
         }
 
