@@ -209,10 +209,10 @@ inline void emitFilteredBlocks (HeadFilterLanes& filters, const VoiceBlock& b, c
 } // namespace
 
 // Levels and read-rate factors of every head first: they decide where a head falls silent.
-// The heads' level smoothing runs in lanes; the modulation, every 16 samples, head by head.
+// The heads' level smoothing runs in lanes; the modulation, every 16 samples, takes the heads
+// of one update together.
 void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
 {
-    const Settings& s = *b.settings;
     float smoothedStart[kNumHeads];
     for (int h = 0; h < kNumHeads; ++h)
     {
@@ -226,6 +226,50 @@ void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, Stretch
     const int targetZero = (laneBits (targetLow == zero) & 15) | ((laneBits (targetHigh == zero) & 3) << 4);
 
     int audible = (1 << kNumHeads) - 1;
+    for (int i = from; i < to; ++i)
+    {
+        const FloatLanes nextLow = smoothedLow + (targetLow - smoothedLow) * smoothing;
+        const FloatLanes nextHigh = smoothedHigh + (targetHigh - smoothedHigh) * smoothing;
+        nextLow.store (sc.level[i]);
+        nextHigh.store (sc.level[i] + 4);
+
+        const int quiet = (laneBits (nextLow < silent) & 15) | ((laneBits (nextHigh < silent) & 3) << 4);
+        if (const int falling = quiet & targetZero & audible)
+        {
+            for (int h = 0; h < kNumHeads; ++h)
+                if ((falling >> h) & 1)
+                    sc.audibleEnd[h] = i;
+            audible &= ~falling;
+        }
+
+        // A step that leaves every level as it was, bit for bit, leaves it so for good: each
+        // later step works the same operands. The rest of the stretch holds these levels, and
+        // no head falls silent in it that has not already.
+        const __m128i same = _mm_and_si128 (_mm_cmpeq_epi32 (_mm_castps_si128 (nextLow.v), _mm_castps_si128 (smoothedLow.v)),
+                                            _mm_cmpeq_epi32 (_mm_castps_si128 (nextHigh.v), _mm_castps_si128 (smoothedHigh.v)));
+        smoothedLow = nextLow;
+        smoothedHigh = nextHigh;
+        if (_mm_movemask_epi8 (same) == 0xffff)
+        {
+            for (int j = i + 1; j < to; ++j)
+            {
+                smoothedLow.store (sc.level[j]);
+                smoothedHigh.store (sc.level[j] + 4);
+            }
+            break;
+        }
+    }
+
+    alignas (16) float finalLanes[8];
+    smoothedLow.store (finalLanes);
+    smoothedHigh.store (finalLanes + 4);
+    for (int h = 0; h < kNumHeads; ++h)
+        sc.finalLevel[h] = finalLanes[h];
+
+    // Each head's read-rate factor holds from one update to the next, up to where it falls
+    // silent. The modulation's library calls are pure, so the heads of one update make theirs
+    // together, which lets them overlap.
+    const float wow = b.settings->wow;
     int segmentStart[kNumHeads];
     std::fill (segmentStart, segmentStart + kNumHeads, from);
     auto fillRateMultiplier = [&] (int h, int end)
@@ -233,44 +277,28 @@ void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, Stretch
         std::fill (sc.rateMultiplier[h] + segmentStart[h], sc.rateMultiplier[h] + end, heads[(size_t) h].rateMultiplier);
         segmentStart[h] = end;
     };
-
-    for (int i = from; i < to; ++i)
+    for (int i = b.nextWowUpdate (from); i < to; i += 16)
     {
-        smoothedLow += (targetLow - smoothedLow) * smoothing;
-        smoothedHigh += (targetHigh - smoothedHigh) * smoothing;
-        smoothedLow.store (sc.level[i]);
-        smoothedHigh.store (sc.level[i] + 4);
-
-        const int quiet = (laneBits (smoothedLow < silent) & 15) | ((laneBits (smoothedHigh < silent) & 3) << 4);
-        if (const int falling = quiet & targetZero & audible)
-        {
-            for (int h = 0; h < kNumHeads; ++h)
-                if ((falling >> h) & 1)
-                {
-                    fillRateMultiplier (h, i);
-                    sc.audibleEnd[h] = i;
-                }
-            audible &= ~falling;
-        }
-
-        if (b.isWowUpdate (i))
-            for (int h = 0; h < kNumHeads; ++h)
-                if ((audible >> h) & 1)
-                {
-                    fillRateMultiplier (h, i);
-                    advanceHeadModulation (heads[(size_t) h], b, s.wow);
-                }
+        float flutter[kNumHeads], wowSine[kNumHeads];
+        for (int h = 0; h < kNumHeads; ++h)
+            if (i < sc.audibleEnd[h])
+            {
+                fillRateMultiplier (h, i);
+                EngineHead& head = heads[(size_t) h];
+                head.wowPhase = wrapPhase (head.wowPhase + b.wowStep);
+                head.flutterPhase = wrapPhase (head.flutterPhase + b.flutterStep);
+                flutter[h] = std::sin (head.flutterPhase);
+                wowSine[h] = std::sin (head.wowPhase);
+            }
+        for (int h = 0; h < kNumHeads; ++h)
+            if (i < sc.audibleEnd[h])
+            {
+                EngineHead& head = heads[(size_t) h];
+                head.rateMultiplier = headRateMultiplier (head, flutter[h], wowSine[h], wow);
+            }
     }
-
     for (int h = 0; h < kNumHeads; ++h)
-        if ((audible >> h) & 1)
-            fillRateMultiplier (h, to);
-
-    alignas (16) float finalLanes[8];
-    smoothedLow.store (finalLanes);
-    smoothedHigh.store (finalLanes + 4);
-    for (int h = 0; h < kNumHeads; ++h)
-        sc.finalLevel[h] = finalLanes[h];
+        fillRateMultiplier (h, sc.audibleEnd[h]);
 }
 
 void EngineVoice::renderHeadStretch (int h, const VoiceBlock& b, int from, StretchScratch& sc) noexcept
@@ -327,7 +355,7 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     // The block is fixed for the whole render call, so the stretch's first wow update sets each
     // audible head's filter for good: later updates would copy the same coefficients into a
     // filter already switched as wanted, and a head that is not audible then never is again.
-    const int firstUpdate = from + ((16 - ((b.wowClockStart + from) & 15)) & 15);
+    const int firstUpdate = b.nextWowUpdate (from);
     HeadFilterLanes::Run run = filters.run (allAudible);
 
     // The whole blocks of four samples before the one holding the first update, and those after it.
