@@ -352,13 +352,19 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     for (int h = 0; h < kNumHeads; ++h)
         allAudible = allAudible && sc.audibleEnd[h] == to;
 
-    // The block is fixed for the whole render call, so the stretch's first wow update sets each
-    // audible head's filter for good: later updates would copy the same coefficients into a
-    // filter already switched as wanted, and a head that is not audible then never is again.
-    const int firstUpdate = b.nextWowUpdate (from);
+    // Only the stretch's first wow update can change a filter, and only of a head sounding then
+    // whose filter no update of this render call has set yet (see updateHeadFilter); a head
+    // silent then stays silent through the stretch.
+    int unset = 0;
+    int firstUpdate = b.nextWowUpdate (from);
+    for (int h = 0; h < kNumHeads; ++h)
+        if (firstUpdate < sc.audibleEnd[h] && ((b.headFiltersSet >> h) & 1) == 0)
+            unset |= 1 << h;
+    if (unset == 0)
+        firstUpdate = to;
     HeadFilterLanes::Run run = filters.run (allAudible);
 
-    // The whole blocks of four samples before the one holding the first update, and those after it.
+    // The whole blocks of four samples before the one holding that update, and those after it.
     const int lastBlockEnd = from + (to - from) / 4 * 4;
     const int firstUpdateBlock = firstUpdate < to ? from + (firstUpdate - from) / 4 * 4 : lastBlockEnd;
     const FloatLanes pans[3] { panLeftLow, panRightLow, panHigh };
@@ -383,14 +389,14 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
         loadHeadSums (sc, block, headOut);
         const int end = std::min (to, block + 4);
 
-        // The heads' filtered sums, in runs that the first wow update splits.
+        // The heads' filtered sums, in runs that the update splits.
         for (int i = block; i < end;)
         {
             if (i == firstUpdate)
             {
                 filters.scatter (heads);
                 for (int h = 0; h < kNumHeads; ++h)
-                    if (i < sc.audibleEnd[h])
+                    if ((unset >> h) & 1)
                         updateHeadFilter (heads[(size_t) h], b, h);
                 filters.gather (heads);
                 run = filters.run (allAudible);

@@ -43,6 +43,9 @@ struct VoiceBlock
     const float* tapeRight;
     int tapeLength;
     int wowClockStart;
+    // The heads whose filter an update has set in this call, a bit each: the block being fixed,
+    // later updates in the call would set each the very same way.
+    mutable int headFiltersSet = 0;
     float envelope[HeadEngine::kMaxChunk];
     float voiceGain[HeadEngine::kMaxChunk];
 
@@ -71,7 +74,7 @@ inline void advanceHeadModulation (EngineHead& head, const VoiceBlock& b, float 
 }
 
 // The head tone's coefficients are fixed for a render call, so they are worked out once and
-// copied in at each update.
+// copied in at an update; after a head's first update in the call the others change nothing.
 inline void updateHeadFilter (EngineHead& head, const VoiceBlock& b, int h) noexcept
 {
     if (b.filterWanted[h])
@@ -89,6 +92,7 @@ inline void updateHeadFilter (EngineHead& head, const VoiceBlock& b, int h) noex
     {
         head.filterOn = false;
     }
+    b.headFiltersSet |= 1 << h;
 }
 
 inline bool grainHasEnded (const GrainSlot& slot) noexcept
