@@ -118,6 +118,18 @@ struct HeadFilterLanes
         return FloatLanes::select (on[v], low, x);
     }
 
+    // Whether the filter is on in every lane of the masks, or off in every one.
+    bool onIn (const __m128 (&lanes)[3]) const noexcept
+    {
+        return (laneBits (_mm_andnot_ps (on[0], lanes[0])) | laneBits (_mm_andnot_ps (on[1], lanes[1]))
+                | laneBits (_mm_andnot_ps (on[2], lanes[2]))) == 0;
+    }
+    bool offIn (const __m128 (&lanes)[3]) const noexcept
+    {
+        return (laneBits (_mm_and_ps (on[0], lanes[0])) | laneBits (_mm_and_ps (on[1], lanes[1]))
+                | laneBits (_mm_and_ps (on[2], lanes[2]))) == 0;
+    }
+
     bool allOn() const noexcept { return (laneBits (on[0]) & laneBits (on[1]) & laneBits (on[2])) == 15; }
     bool allOff() const noexcept { return (laneBits (on[0]) | laneBits (on[1]) | laneBits (on[2])) == 0; }
 
@@ -132,8 +144,8 @@ struct HeadFilterLanes
 };
 
 // Four samples of the heads' panned outputs, a lane row per sample as headOut's three lane sets
-// hold them, added to the voice's outputs and buses head by head in order.
-inline void addHeadsInLanes (const VoiceBlock& b, int block, FloatLanes (&headOut)[3][4]) noexcept
+// hold them, added to the voice's outputs and buses head by head in order: the heads in sounding.
+inline void addHeadsInLanes (const VoiceBlock& b, int block, FloatLanes (&headOut)[3][4], int sounding) noexcept
 {
     for (auto& rows : headOut)
         transpose (rows[0], rows[1], rows[2], rows[3]);
@@ -144,6 +156,8 @@ inline void addHeadsInLanes (const VoiceBlock& b, int block, FloatLanes (&headOu
     FloatLanes replayL = FloatLanes::load (b.replayLeft + block), replayR = FloatLanes::load (b.replayRight + block);
     for (int h = 0; h < kNumHeads; ++h)
     {
+        if (((sounding >> h) & 1) == 0)
+            continue;
         outL += headLeft[h];
         outR += headRight[h];
         if (b.replays[h])
@@ -181,10 +195,14 @@ inline void loadHeadSums (const StretchScratch& sc, int block, FloatLanes (&rows
         transpose (set[0], set[1], set[2], set[3]);
 }
 
-// Whole blocks of four samples from block to blockEnd, every head sounding and filtered: the
-// filters' lanes stay in locals through the run.
-inline void emitFilteredBlocks (HeadFilterLanes& filters, const VoiceBlock& b, const StretchScratch& sc, int block,
-                                int blockEnd, const FloatLanes (&pans)[3]) noexcept
+// Whole blocks of four samples from block to blockEnd in which the heads in sounding sound
+// throughout and the others are silent throughout, the sounding ones filtered or all unfiltered.
+// The filters step in every lane, their lanes in locals through the run; the silent heads'
+// lanes then take back their states, so that only sounding heads' filters move, as they would
+// lane by lane.
+template <bool filtered>
+void emitSteadyBlocks (HeadFilterLanes& filters, const VoiceBlock& b, const StretchScratch& sc, int block, int blockEnd,
+                       const FloatLanes (&pans)[3], int sounding, const __m128 (&soundingLanes)[3]) noexcept
 {
     FilterLaneSet low = filters.set[0], right = filters.set[1], high = filters.set[2];
     for (; block < blockEnd; block += 4)
@@ -196,15 +214,27 @@ inline void emitFilteredBlocks (HeadFilterLanes& filters, const VoiceBlock& b, c
             const FloatLanes voiceGain (b.voiceGain[block + k]);
             const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[block + k]);
             const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[block + k] + 4);
-            rows[0][k] = gainLow * low.step (rows[0][k]) * pans[0];
-            rows[1][k] = gainLow * right.step (rows[1][k]) * pans[1];
-            rows[2][k] = gainHigh * high.step (rows[2][k]) * pans[2];
+            if constexpr (filtered)
+            {
+                rows[0][k] = low.step (rows[0][k]);
+                rows[1][k] = right.step (rows[1][k]);
+                rows[2][k] = high.step (rows[2][k]);
+            }
+            rows[0][k] = gainLow * rows[0][k] * pans[0];
+            rows[1][k] = gainLow * rows[1][k] * pans[1];
+            rows[2][k] = gainHigh * rows[2][k] * pans[2];
         }
-        addHeadsInLanes (b, block, rows);
+        addHeadsInLanes (b, block, rows, sounding);
     }
-    filters.set[0] = low;
-    filters.set[1] = right;
-    filters.set[2] = high;
+    if constexpr (filtered)
+    {
+        const FilterLaneSet ran[3] { low, right, high };
+        for (int v = 0; v < 3; ++v)
+        {
+            filters.set[v].ic1 = FloatLanes::select (soundingLanes[v], ran[v].ic1, filters.set[v].ic1);
+            filters.set[v].ic2 = FloatLanes::select (soundingLanes[v], ran[v].ic2, filters.set[v].ic2);
+        }
+    }
 }
 } // namespace
 
@@ -352,6 +382,30 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     for (int h = 0; h < kNumHeads; ++h)
         allAudible = allAudible && sc.audibleEnd[h] == to;
 
+    // The heads sounding through the whole stretch; steady when each other one is silent
+    // through it. Most stretches are steady: a head falls silent in one stretch only.
+    int sounding = 0;
+    bool steady = true;
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        if (sc.audibleEnd[h] == to)
+            sounding |= 1 << h;
+        else
+            steady = steady && sc.audibleEnd[h] == from;
+    }
+    const __m128i toLanes = _mm_set1_epi32 (to);
+    const __m128 soundingLow = _mm_castsi128_ps (_mm_cmpeq_epi32 (audibleEndLow, toLanes));
+    const __m128 soundingLanes[3] { soundingLow, soundingLow, _mm_castsi128_ps (_mm_cmpeq_epi32 (audibleEndHigh, toLanes)) };
+    enum class Steady { no, filtered, unfiltered };
+    auto steadyKind = [&]
+    {
+        if (! steady)
+            return Steady::no;
+        if (filters.onIn (soundingLanes))
+            return Steady::filtered;
+        return filters.offIn (soundingLanes) ? Steady::unfiltered : Steady::no;
+    };
+
     // Only the stretch's first wow update can change a filter, and only of a head sounding then
     // whose filter no update of this render call has set yet (see updateHeadFilter); a head
     // silent then stays silent through the stretch.
@@ -363,6 +417,7 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     if (unset == 0)
         firstUpdate = to;
     HeadFilterLanes::Run run = filters.run (allAudible);
+    Steady kind = steadyKind();
 
     // The whole blocks of four samples before the one holding that update, and those after it.
     const int lastBlockEnd = from + (to - from) / 4 * 4;
@@ -371,13 +426,16 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
 
     for (int block = from; block < to; block += 4)
     {
-        // The common case runs on its own: every head sounding and filtered through whole blocks.
-        if (allAudible && run == HeadFilterLanes::Run::everyLane)
+        // The common case runs on its own: whole blocks of a steady stretch.
+        if (kind != Steady::no)
         {
             const int blockEnd = block < firstUpdateBlock ? firstUpdateBlock : block > firstUpdateBlock ? lastBlockEnd : block;
             if (block < blockEnd)
             {
-                emitFilteredBlocks (filters, b, sc, block, blockEnd, pans);
+                if (kind == Steady::filtered)
+                    emitSteadyBlocks<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                else
+                    emitSteadyBlocks<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
                 block = blockEnd - 4;
                 continue;
             }
@@ -400,6 +458,7 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
                         updateHeadFilter (heads[(size_t) h], b, h);
                 filters.gather (heads);
                 run = filters.run (allAudible);
+                kind = steadyKind();
             }
             const int runEnd = firstUpdate > i && firstUpdate < end ? firstUpdate : end;
             if (run == HeadFilterLanes::Run::everyLane)
@@ -436,11 +495,11 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
             headOut[2][k] = gainHigh * headOut[2][k] * panHigh;
         }
 
-        // Each output sample adds the heads in order: four samples at a time in lanes once
-        // every head sounds through all four, else sample by sample.
-        if (allAudible && end == block + 4)
+        // Each output sample adds the heads in order: four samples at a time in lanes when the
+        // stretch is steady, else sample by sample.
+        if (steady && end == block + 4)
         {
-            addHeadsInLanes (b, block, headOut);
+            addHeadsInLanes (b, block, headOut, sounding);
             continue;
         }
 
