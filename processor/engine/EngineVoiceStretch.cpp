@@ -30,7 +30,7 @@ struct FilterLaneSet
 {
     FloatLanes ic1, ic2, a1, a2, a3;
 
-    // The filtered sample; afterwards ic1 and ic2 hold the next states, nextIc1 and nextIc2.
+    // The filtered sample of every lane, and the states it leaves in nextIc1 and nextIc2.
     FloatLanes step (FloatLanes x, FloatLanes& nextIc1, FloatLanes& nextIc2) const noexcept
     {
         const FloatLanes t = x - ic2;
@@ -41,6 +41,7 @@ struct FilterLaneSet
         return low;
     }
 
+    // The same, the lanes taking their next states.
     FloatLanes step (FloatLanes x) noexcept
     {
         FloatLanes nextIc1, nextIc2;
@@ -372,9 +373,9 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     HeadFilterLanes filters;
     filters.gather (heads);
 
-    const FloatLanes panLeftLow (b.panLeft[0], b.panLeft[1], b.panLeft[2], b.panLeft[3]);
-    const FloatLanes panRightLow (b.panRight[0], b.panRight[1], b.panRight[2], b.panRight[3]);
-    const FloatLanes panHigh (b.panLeft[4], b.panLeft[5], b.panRight[4], b.panRight[5]);
+    const FloatLanes pans[3] { FloatLanes (b.panLeft[0], b.panLeft[1], b.panLeft[2], b.panLeft[3]),
+                               FloatLanes (b.panRight[0], b.panRight[1], b.panRight[2], b.panRight[3]),
+                               FloatLanes (b.panLeft[4], b.panLeft[5], b.panRight[4], b.panRight[5]) };
     const __m128i audibleEndLow = _mm_setr_epi32 (sc.audibleEnd[0], sc.audibleEnd[1], sc.audibleEnd[2], sc.audibleEnd[3]);
     const __m128i audibleEndHigh = _mm_setr_epi32 (sc.audibleEnd[4], sc.audibleEnd[5], sc.audibleEnd[4], sc.audibleEnd[5]);
 
@@ -422,7 +423,6 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
     // The whole blocks of four samples before the one holding that update, and those after it.
     const int lastBlockEnd = from + (to - from) / 4 * 4;
     const int firstUpdateBlock = firstUpdate < to ? from + (firstUpdate - from) / 4 * 4 : lastBlockEnd;
-    const FloatLanes pans[3] { panLeftLow, panRightLow, panHigh };
 
     for (int block = from; block < to; block += 4)
     {
@@ -490,9 +490,9 @@ void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScr
             const FloatLanes voiceGain (b.voiceGain[i]);
             const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[i]);
             const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[i] + 4);
-            headOut[0][k] = gainLow * headOut[0][k] * panLeftLow;
-            headOut[1][k] = gainLow * headOut[1][k] * panRightLow;
-            headOut[2][k] = gainHigh * headOut[2][k] * panHigh;
+            headOut[0][k] = gainLow * headOut[0][k] * pans[0];
+            headOut[1][k] = gainLow * headOut[1][k] * pans[1];
+            headOut[2][k] = gainHigh * headOut[2][k] * pans[2];
         }
 
         // Each output sample adds the heads in order: four samples at a time in lanes when the
