@@ -25,10 +25,37 @@ inline void headLevelLanes (const float (&value)[kNumHeads], FloatLanes& low, Fl
     high = FloatLanes (value[4], value[5], value[4], value[5]);
 }
 
+// Four channels' tone filters side by side: StateVariableFilter's low-pass step in each lane.
+struct FilterLaneSet
+{
+    FloatLanes ic1, ic2, a1, a2, a3;
+
+    // The filtered sample of every lane, and the states it leaves in nextIc1 and nextIc2.
+    FloatLanes step (FloatLanes x, FloatLanes& nextIc1, FloatLanes& nextIc2) const noexcept
+    {
+        const FloatLanes t = x - ic2;
+        const FloatLanes band = a1 * ic1 + a2 * t;
+        const FloatLanes low = ic2 + a2 * ic1 + a3 * t;
+        nextIc1 = 2.0f * band - ic1;
+        nextIc2 = 2.0f * low - ic2;
+        return low;
+    }
+
+    // The same, the lanes taking their next states.
+    FloatLanes step (FloatLanes x) noexcept
+    {
+        FloatLanes nextIc1, nextIc2;
+        const FloatLanes low = step (x, nextIc1, nextIc2);
+        ic1 = nextIc1;
+        ic2 = nextIc2;
+        return low;
+    }
+};
+
 // The heads' tone filters, both channels, in the three output lanes.
 struct HeadFilterLanes
 {
-    FloatLanes ic1[3], ic2[3], a1[3], a2[3], a3[3];
+    FilterLaneSet set[3];
     __m128 on[3];
 
     void gather (const std::array<EngineHead, kNumHeads>& heads) noexcept
@@ -52,11 +79,11 @@ struct HeadFilterLanes
         }
         for (int v = 0; v < 3; ++v)
         {
-            ic1[v] = FloatLanes::load (values[0] + 4 * v);
-            ic2[v] = FloatLanes::load (values[1] + 4 * v);
-            a1[v] = FloatLanes::load (values[2] + 4 * v);
-            a2[v] = FloatLanes::load (values[3] + 4 * v);
-            a3[v] = FloatLanes::load (values[4] + 4 * v);
+            set[v].ic1 = FloatLanes::load (values[0] + 4 * v);
+            set[v].ic2 = FloatLanes::load (values[1] + 4 * v);
+            set[v].a1 = FloatLanes::load (values[2] + 4 * v);
+            set[v].a2 = FloatLanes::load (values[3] + 4 * v);
+            set[v].a3 = FloatLanes::load (values[4] + 4 * v);
             on[v] = _mm_cmplt_ps (_mm_load_ps (onBits + 4 * v), _mm_setzero_ps());
         }
     }
@@ -67,8 +94,8 @@ struct HeadFilterLanes
         alignas (16) float values[2][12];
         for (int v = 0; v < 3; ++v)
         {
-            ic1[v].store (values[0] + 4 * v);
-            ic2[v].store (values[1] + 4 * v);
+            set[v].ic1.store (values[0] + 4 * v);
+            set[v].ic2.store (values[1] + 4 * v);
         }
         for (int h = 0; h < kNumHeads; ++h)
         {
@@ -80,42 +107,143 @@ struct HeadFilterLanes
         }
     }
 
-    // StateVariableFilter's low-pass step in every lane; lanes outside audible keep their state,
-    // lanes whose filter is off pass their input.
+    // The filter step of lane set v; lanes outside audible keep their state, lanes whose filter
+    // is off pass their input.
     FloatLanes process (int v, FloatLanes x, __m128 audible) noexcept
     {
-        const FloatLanes t = x - ic2[v];
-        const FloatLanes band = a1[v] * ic1[v] + a2[v] * t;
-        const FloatLanes low = ic2[v] + a2[v] * ic1[v] + a3[v] * t;
+        FloatLanes nextIc1, nextIc2;
+        const FloatLanes low = set[v].step (x, nextIc1, nextIc2);
         const __m128 runs = _mm_and_ps (on[v], audible);
-        const FloatLanes nextIc1 = 2.0f * band - ic1[v];
-        const FloatLanes nextIc2 = 2.0f * low - ic2[v];
-        ic1[v] = FloatLanes::select (runs, nextIc1, ic1[v]);
-        ic2[v] = FloatLanes::select (runs, nextIc2, ic2[v]);
+        set[v].ic1 = FloatLanes::select (runs, nextIc1, set[v].ic1);
+        set[v].ic2 = FloatLanes::select (runs, nextIc2, set[v].ic2);
         return FloatLanes::select (on[v], low, x);
     }
 
-    // process where every lane is audible and has its filter on.
-    FloatLanes processAll (int v, FloatLanes x) noexcept
+    // Whether the filter is on in every lane of the masks, or off in every one.
+    bool onIn (const __m128 (&lanes)[3]) const noexcept
     {
-        const FloatLanes t = x - ic2[v];
-        const FloatLanes band = a1[v] * ic1[v] + a2[v] * t;
-        const FloatLanes low = ic2[v] + a2[v] * ic1[v] + a3[v] * t;
-        ic1[v] = 2.0f * band - ic1[v];
-        ic2[v] = 2.0f * low - ic2[v];
-        return low;
+        return (laneBits (_mm_andnot_ps (on[0], lanes[0])) | laneBits (_mm_andnot_ps (on[1], lanes[1]))
+                | laneBits (_mm_andnot_ps (on[2], lanes[2]))) == 0;
+    }
+    bool offIn (const __m128 (&lanes)[3]) const noexcept
+    {
+        return (laneBits (_mm_and_ps (on[0], lanes[0])) | laneBits (_mm_and_ps (on[1], lanes[1]))
+                | laneBits (_mm_and_ps (on[2], lanes[2]))) == 0;
     }
 
     bool allOn() const noexcept { return (laneBits (on[0]) & laneBits (on[1]) & laneBits (on[2])) == 15; }
     bool allOff() const noexcept { return (laneBits (on[0]) | laneBits (on[1]) | laneBits (on[2])) == 0; }
+
+    // How a run of samples filters: every lane steps, none does, or lane by lane with process.
+    enum class Run { everyLane, none, laneByLane };
+    Run run (bool allAudible) const noexcept
+    {
+        if (allAudible && allOn())
+            return Run::everyLane;
+        return allAudible && allOff() ? Run::none : Run::laneByLane;
+    }
 };
+
+// Four samples of the heads' panned outputs, a lane row per sample as headOut's three lane sets
+// hold them, added to the voice's outputs and buses head by head in order: the heads in sounding.
+inline void addHeadsInLanes (const VoiceBlock& b, int block, FloatLanes (&headOut)[3][4], int sounding) noexcept
+{
+    for (auto& rows : headOut)
+        transpose (rows[0], rows[1], rows[2], rows[3]);
+    const FloatLanes headLeft[kNumHeads] { headOut[0][0], headOut[0][1], headOut[0][2], headOut[0][3], headOut[2][0], headOut[2][1] };
+    const FloatLanes headRight[kNumHeads] { headOut[1][0], headOut[1][1], headOut[1][2], headOut[1][3], headOut[2][2], headOut[2][3] };
+    FloatLanes outL = FloatLanes::load (b.outLeft + block), outR = FloatLanes::load (b.outRight + block);
+    FloatLanes recordL = FloatLanes::load (b.recordLeft + block), recordR = FloatLanes::load (b.recordRight + block);
+    FloatLanes replayL = FloatLanes::load (b.replayLeft + block), replayR = FloatLanes::load (b.replayRight + block);
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        if (((sounding >> h) & 1) == 0)
+            continue;
+        outL += headLeft[h];
+        outR += headRight[h];
+        if (b.replays[h])
+        {
+            replayL += headLeft[h];
+            replayR += headRight[h];
+        }
+        else
+        {
+            recordL += headLeft[h];
+            recordR += headRight[h];
+        }
+    }
+    outL.store (b.outLeft + block);
+    outR.store (b.outRight + block);
+    recordL.store (b.recordLeft + block);
+    recordR.store (b.recordRight + block);
+    replayL.store (b.replayLeft + block);
+    replayR.store (b.replayRight + block);
+}
+
+// The heads' sums of four samples from block on, a lane row per sample in the three lane sets.
+inline void loadHeadSums (const StretchScratch& sc, int block, FloatLanes (&rows)[3][4]) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        rows[0][k] = FloatLanes::load (sc.sumLeft[k] + block);
+        rows[1][k] = FloatLanes::load (sc.sumRight[k] + block);
+    }
+    rows[2][0] = FloatLanes::load (sc.sumLeft[4] + block);
+    rows[2][1] = FloatLanes::load (sc.sumLeft[5] + block);
+    rows[2][2] = FloatLanes::load (sc.sumRight[4] + block);
+    rows[2][3] = FloatLanes::load (sc.sumRight[5] + block);
+    for (auto& set : rows)
+        transpose (set[0], set[1], set[2], set[3]);
+}
+
+// Whole blocks of four samples from block to blockEnd in which the heads in sounding sound
+// throughout and the others are silent throughout, the sounding ones filtered or all unfiltered.
+// The filters step in every lane, their lanes in locals through the run; the silent heads'
+// lanes then take back their states, so that only sounding heads' filters move, as they would
+// lane by lane.
+template <bool filtered>
+void emitSteadyBlocks (HeadFilterLanes& filters, const VoiceBlock& b, const StretchScratch& sc, int block, int blockEnd,
+                       const FloatLanes (&pans)[3], int sounding, const __m128 (&soundingLanes)[3]) noexcept
+{
+    FilterLaneSet low = filters.set[0], right = filters.set[1], high = filters.set[2];
+    for (; block < blockEnd; block += 4)
+    {
+        FloatLanes rows[3][4];
+        loadHeadSums (sc, block, rows);
+        for (int k = 0; k < 4; ++k)
+        {
+            const FloatLanes voiceGain (b.voiceGain[block + k]);
+            const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[block + k]);
+            const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[block + k] + 4);
+            if constexpr (filtered)
+            {
+                rows[0][k] = low.step (rows[0][k]);
+                rows[1][k] = right.step (rows[1][k]);
+                rows[2][k] = high.step (rows[2][k]);
+            }
+            rows[0][k] = gainLow * rows[0][k] * pans[0];
+            rows[1][k] = gainLow * rows[1][k] * pans[1];
+            rows[2][k] = gainHigh * rows[2][k] * pans[2];
+        }
+        addHeadsInLanes (b, block, rows, sounding);
+    }
+    if constexpr (filtered)
+    {
+        const FilterLaneSet ran[3] { low, right, high };
+        for (int v = 0; v < 3; ++v)
+        {
+            filters.set[v].ic1 = FloatLanes::select (soundingLanes[v], ran[v].ic1, filters.set[v].ic1);
+            filters.set[v].ic2 = FloatLanes::select (soundingLanes[v], ran[v].ic2, filters.set[v].ic2);
+        }
+    }
+}
 } // namespace
 
 // Levels and read-rate factors of every head first: they decide where a head falls silent.
-// The heads' level smoothing runs in lanes; the modulation, every 16 samples, head by head.
+// The heads' level smoothing runs in lanes; the modulation, every 16 samples, takes the heads
+// of one update together.
 HALCYRA_LANES_INLINE void EngineVoice::prepareStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
 {
-    const Settings& s = *b.settings;
     float smoothedStart[kNumHeads];
     for (int h = 0; h < kNumHeads; ++h)
     {
@@ -129,6 +257,50 @@ HALCYRA_LANES_INLINE void EngineVoice::prepareStretch (const VoiceBlock& b, int 
     const int targetZero = (laneBits (targetLow == zero) & 15) | ((laneBits (targetHigh == zero) & 3) << 4);
 
     int audible = (1 << kNumHeads) - 1;
+    for (int i = from; i < to; ++i)
+    {
+        const FloatLanes nextLow = smoothedLow + (targetLow - smoothedLow) * smoothing;
+        const FloatLanes nextHigh = smoothedHigh + (targetHigh - smoothedHigh) * smoothing;
+        nextLow.store (sc.level[i]);
+        nextHigh.store (sc.level[i] + 4);
+
+        const int quiet = (laneBits (nextLow < silent) & 15) | ((laneBits (nextHigh < silent) & 3) << 4);
+        if (const int falling = quiet & targetZero & audible)
+        {
+            for (int h = 0; h < kNumHeads; ++h)
+                if ((falling >> h) & 1)
+                    sc.audibleEnd[h] = i;
+            audible &= ~falling;
+        }
+
+        // A step that leaves every level as it was, bit for bit, leaves it so for good: each
+        // later step works the same operands. The rest of the stretch holds these levels, and
+        // no head falls silent in it that has not already.
+        const __m128i same = _mm_and_si128 (_mm_cmpeq_epi32 (_mm_castps_si128 (nextLow.v), _mm_castps_si128 (smoothedLow.v)),
+                                            _mm_cmpeq_epi32 (_mm_castps_si128 (nextHigh.v), _mm_castps_si128 (smoothedHigh.v)));
+        smoothedLow = nextLow;
+        smoothedHigh = nextHigh;
+        if (_mm_movemask_epi8 (same) == 0xffff)
+        {
+            for (int j = i + 1; j < to; ++j)
+            {
+                smoothedLow.store (sc.level[j]);
+                smoothedHigh.store (sc.level[j] + 4);
+            }
+            break;
+        }
+    }
+
+    alignas (16) float finalLanes[8];
+    smoothedLow.store (finalLanes);
+    smoothedHigh.store (finalLanes + 4);
+    for (int h = 0; h < kNumHeads; ++h)
+        sc.finalLevel[h] = finalLanes[h];
+
+    // Each head's read-rate factor holds from one update to the next, up to where it falls
+    // silent. The modulation's library calls are pure, so the heads of one update make theirs
+    // together, which lets them overlap.
+    const float wow = b.settings->wow;
     int segmentStart[kNumHeads];
     std::fill (segmentStart, segmentStart + kNumHeads, from);
     auto fillRateMultiplier = [&] (int h, int end)
@@ -136,44 +308,28 @@ HALCYRA_LANES_INLINE void EngineVoice::prepareStretch (const VoiceBlock& b, int 
         std::fill (sc.rateMultiplier[h] + segmentStart[h], sc.rateMultiplier[h] + end, heads[(size_t) h].rateMultiplier);
         segmentStart[h] = end;
     };
-
-    for (int i = from; i < to; ++i)
+    for (int i = b.nextWowUpdate (from); i < to; i += 16)
     {
-        smoothedLow += (targetLow - smoothedLow) * smoothing;
-        smoothedHigh += (targetHigh - smoothedHigh) * smoothing;
-        smoothedLow.store (sc.level[i]);
-        smoothedHigh.store (sc.level[i] + 4);
-
-        const int quiet = (laneBits (smoothedLow < silent) & 15) | ((laneBits (smoothedHigh < silent) & 3) << 4);
-        if (const int falling = quiet & targetZero & audible)
-        {
-            for (int h = 0; h < kNumHeads; ++h)
-                if ((falling >> h) & 1)
-                {
-                    fillRateMultiplier (h, i);
-                    sc.audibleEnd[h] = i;
-                }
-            audible &= ~falling;
-        }
-
-        if (b.isWowUpdate (i))
-            for (int h = 0; h < kNumHeads; ++h)
-                if ((audible >> h) & 1)
-                {
-                    fillRateMultiplier (h, i);
-                    advanceHeadModulation (heads[(size_t) h], b, s.wow);
-                }
+        float flutter[kNumHeads], wowSine[kNumHeads];
+        for (int h = 0; h < kNumHeads; ++h)
+            if (i < sc.audibleEnd[h])
+            {
+                fillRateMultiplier (h, i);
+                EngineHead& head = heads[(size_t) h];
+                head.wowPhase = wrapPhase (head.wowPhase + b.wowStep);
+                head.flutterPhase = wrapPhase (head.flutterPhase + b.flutterStep);
+                flutter[h] = std::sin (head.flutterPhase);
+                wowSine[h] = std::sin (head.wowPhase);
+            }
+        for (int h = 0; h < kNumHeads; ++h)
+            if (i < sc.audibleEnd[h])
+            {
+                EngineHead& head = heads[(size_t) h];
+                head.rateMultiplier = headRateMultiplier (head, flutter[h], wowSine[h], wow);
+            }
     }
-
     for (int h = 0; h < kNumHeads; ++h)
-        if ((audible >> h) & 1)
-            fillRateMultiplier (h, to);
-
-    alignas (16) float finalLanes[8];
-    smoothedLow.store (finalLanes);
-    smoothedHigh.store (finalLanes + 4);
-    for (int h = 0; h < kNumHeads; ++h)
-        sc.finalLevel[h] = finalLanes[h];
+        fillRateMultiplier (h, sc.audibleEnd[h]);
 }
 
 /*  Every head's grains over the stretch, the heads in order and each head's slots in order 0, 1,
@@ -247,9 +403,9 @@ HALCYRA_LANES_INLINE void EngineVoice::emitStretch (const VoiceBlock& b, int fro
     HeadFilterLanes filters;
     filters.gather (heads);
 
-    const FloatLanes panLeftLow (b.panLeft[0], b.panLeft[1], b.panLeft[2], b.panLeft[3]);
-    const FloatLanes panRightLow (b.panRight[0], b.panRight[1], b.panRight[2], b.panRight[3]);
-    const FloatLanes panHigh (b.panLeft[4], b.panLeft[5], b.panRight[4], b.panRight[5]);
+    const FloatLanes pans[3] { FloatLanes (b.panLeft[0], b.panLeft[1], b.panLeft[2], b.panLeft[3]),
+                               FloatLanes (b.panRight[0], b.panRight[1], b.panRight[2], b.panRight[3]),
+                               FloatLanes (b.panLeft[4], b.panLeft[5], b.panRight[4], b.panRight[5]) };
     const __m128i audibleEndLow = _mm_setr_epi32 (sc.audibleEnd[0], sc.audibleEnd[1], sc.audibleEnd[2], sc.audibleEnd[3]);
     const __m128i audibleEndHigh = _mm_setr_epi32 (sc.audibleEnd[4], sc.audibleEnd[5], sc.audibleEnd[4], sc.audibleEnd[5]);
 
@@ -257,94 +413,123 @@ HALCYRA_LANES_INLINE void EngineVoice::emitStretch (const VoiceBlock& b, int fro
     for (int h = 0; h < kNumHeads; ++h)
         allAudible = allAudible && sc.audibleEnd[h] == to;
 
+    // The heads sounding through the whole stretch; steady when each other one is silent
+    // through it. Most stretches are steady: a head falls silent in one stretch only.
+    int sounding = 0;
+    bool steady = true;
+    for (int h = 0; h < kNumHeads; ++h)
+    {
+        if (sc.audibleEnd[h] == to)
+            sounding |= 1 << h;
+        else
+            steady = steady && sc.audibleEnd[h] == from;
+    }
+    const __m128i toLanes = _mm_set1_epi32 (to);
+    const __m128 soundingLow = _mm_castsi128_ps (_mm_cmpeq_epi32 (audibleEndLow, toLanes));
+    const __m128 soundingLanes[3] { soundingLow, soundingLow, _mm_castsi128_ps (_mm_cmpeq_epi32 (audibleEndHigh, toLanes)) };
+    enum class Steady { no, filtered, unfiltered };
+    auto steadyKind = [&]
+    {
+        if (! steady)
+            return Steady::no;
+        if (filters.onIn (soundingLanes))
+            return Steady::filtered;
+        return filters.offIn (soundingLanes) ? Steady::unfiltered : Steady::no;
+    };
+
+    // Only the stretch's first wow update can change a filter, and only of a head sounding then
+    // whose filter no update of this render call has set yet (see updateHeadFilter); a head
+    // silent then stays silent through the stretch.
+    int unset = 0;
+    int firstUpdate = b.nextWowUpdate (from);
+    for (int h = 0; h < kNumHeads; ++h)
+        if (firstUpdate < sc.audibleEnd[h] && ((b.headFiltersSet >> h) & 1) == 0)
+            unset |= 1 << h;
+    if (unset == 0)
+        firstUpdate = to;
+    HeadFilterLanes::Run run = filters.run (allAudible);
+    Steady kind = steadyKind();
+
+    // The whole blocks of four samples before the one holding that update, and those after it.
+    const int lastBlockEnd = from + (to - from) / 4 * 4;
+    const int firstUpdateBlock = firstUpdate < to ? from + (firstUpdate - from) / 4 * 4 : lastBlockEnd;
+
     for (int block = from; block < to; block += 4)
     {
-        // Four samples of each head's sums, turned so that each lane row holds one sample.
-        FloatLanes left[4], right[4], high[4];
-        for (int k = 0; k < 4; ++k)
+        // The common case runs on its own: whole blocks of a steady stretch.
+        if (kind != Steady::no)
         {
-            left[k] = FloatLanes::load (sc.sumLeft[k] + block);
-            right[k] = FloatLanes::load (sc.sumRight[k] + block);
+            const int blockEnd = block < firstUpdateBlock ? firstUpdateBlock : block > firstUpdateBlock ? lastBlockEnd : block;
+            if (block < blockEnd)
+            {
+                if (kind == Steady::filtered)
+                    emitSteadyBlocks<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                else
+                    emitSteadyBlocks<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                block = blockEnd - 4;
+                continue;
+            }
         }
-        high[0] = FloatLanes::load (sc.sumLeft[4] + block);
-        high[1] = FloatLanes::load (sc.sumLeft[5] + block);
-        high[2] = FloatLanes::load (sc.sumRight[4] + block);
-        high[3] = FloatLanes::load (sc.sumRight[5] + block);
-        transpose (left[0], left[1], left[2], left[3]);
-        transpose (right[0], right[1], right[2], right[3]);
-        transpose (high[0], high[1], high[2], high[3]);
 
-        // Per sample, the heads' outputs in the three lane sets.
+        // Four samples of each head's sums, turned so that each lane row holds one sample; the
+        // rows then take the heads' filtered and at last their panned outputs.
         FloatLanes headOut[3][4];
+        loadHeadSums (sc, block, headOut);
         const int end = std::min (to, block + 4);
-        for (int i = block; i < end; ++i)
+
+        // The heads' filtered sums, in runs that the update splits.
+        for (int i = block; i < end;)
         {
-            const int k = i - block;
-            if (b.isWowUpdate (i))
+            if (i == firstUpdate)
             {
                 filters.scatter (heads);
                 for (int h = 0; h < kNumHeads; ++h)
-                    if (i < sc.audibleEnd[h])
+                    if ((unset >> h) & 1)
                         updateHeadFilter (heads[(size_t) h], b, h);
                 filters.gather (heads);
+                run = filters.run (allAudible);
+                kind = steadyKind();
             }
-
-            FloatLanes filtered[3] { left[k], right[k], high[k] };
-            if (allAudible && filters.allOn())
+            const int runEnd = firstUpdate > i && firstUpdate < end ? firstUpdate : end;
+            if (run == HeadFilterLanes::Run::everyLane)
             {
-                for (int v = 0; v < 3; ++v)
-                    filtered[v] = filters.processAll (v, filtered[v]);
+                for (int k = i - block; k < runEnd - block; ++k)
+                    for (int v = 0; v < 3; ++v)
+                        headOut[v][k] = filters.set[v].step (headOut[v][k]);
             }
-            else if (! (allAudible && filters.allOff()))
+            else if (run == HeadFilterLanes::Run::laneByLane)
             {
-                const __m128i at = _mm_set1_epi32 (i);
-                const __m128 audibleLow = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndLow));
-                const __m128 audibleHigh = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndHigh));
-                filtered[0] = filters.process (0, filtered[0], audibleLow);
-                filtered[1] = filters.process (1, filtered[1], audibleLow);
-                filtered[2] = filters.process (2, filtered[2], audibleHigh);
+                for (int j = i; j < runEnd; ++j)
+                {
+                    const int k = j - block;
+                    const __m128i at = _mm_set1_epi32 (j);
+                    const __m128 audibleLow = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndLow));
+                    const __m128 audibleHigh = _mm_castsi128_ps (_mm_cmplt_epi32 (at, audibleEndHigh));
+                    headOut[0][k] = filters.process (0, headOut[0][k], audibleLow);
+                    headOut[1][k] = filters.process (1, headOut[1][k], audibleLow);
+                    headOut[2][k] = filters.process (2, headOut[2][k], audibleHigh);
+                }
             }
+            i = runEnd;
+        }
 
+        // Per sample, the heads' outputs in the three lane sets.
+        for (int i = block; i < end; ++i)
+        {
+            const int k = i - block;
             const FloatLanes voiceGain (b.voiceGain[i]);
             const FloatLanes gainLow = voiceGain * FloatLanes::load (sc.level[i]);
             const FloatLanes gainHigh = voiceGain * FloatLanes::load (sc.level[i] + 4);
-            headOut[0][k] = gainLow * filtered[0] * panLeftLow;
-            headOut[1][k] = gainLow * filtered[1] * panRightLow;
-            headOut[2][k] = gainHigh * filtered[2] * panHigh;
+            headOut[0][k] = gainLow * headOut[0][k] * pans[0];
+            headOut[1][k] = gainLow * headOut[1][k] * pans[1];
+            headOut[2][k] = gainHigh * headOut[2][k] * pans[2];
         }
 
-        // Each output sample adds the heads in order: four samples at a time in lanes once
-        // every head sounds through all four, else sample by sample.
-        if (allAudible && end == block + 4)
+        // Each output sample adds the heads in order: four samples at a time in lanes when the
+        // stretch is steady, else sample by sample.
+        if (steady && end == block + 4)
         {
-            for (auto& rows : headOut)
-                transpose (rows[0], rows[1], rows[2], rows[3]);
-            const FloatLanes headLeft[kNumHeads] { headOut[0][0], headOut[0][1], headOut[0][2], headOut[0][3], headOut[2][0], headOut[2][1] };
-            const FloatLanes headRight[kNumHeads] { headOut[1][0], headOut[1][1], headOut[1][2], headOut[1][3], headOut[2][2], headOut[2][3] };
-            FloatLanes outL = FloatLanes::load (b.outLeft + block), outR = FloatLanes::load (b.outRight + block);
-            FloatLanes recordL = FloatLanes::load (b.recordLeft + block), recordR = FloatLanes::load (b.recordRight + block);
-            FloatLanes replayL = FloatLanes::load (b.replayLeft + block), replayR = FloatLanes::load (b.replayRight + block);
-            for (int h = 0; h < kNumHeads; ++h)
-            {
-                outL += headLeft[h];
-                outR += headRight[h];
-                if (b.replays[h])
-                {
-                    replayL += headLeft[h];
-                    replayR += headRight[h];
-                }
-                else
-                {
-                    recordL += headLeft[h];
-                    recordR += headRight[h];
-                }
-            }
-            outL.store (b.outLeft + block);
-            outR.store (b.outRight + block);
-            recordL.store (b.recordLeft + block);
-            recordR.store (b.recordRight + block);
-            replayL.store (b.replayLeft + block);
-            replayR.store (b.replayRight + block);
+            addHeadsInLanes (b, block, headOut, sounding);
             continue;
         }
 

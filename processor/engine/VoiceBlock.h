@@ -43,10 +43,15 @@ struct VoiceBlock
     const float* tapeRight;
     int tapeLength;
     int wowClockStart;
+    // The heads whose filter an update has set in this call, a bit each: the block being fixed,
+    // later updates in the call would set each the very same way.
+    mutable int headFiltersSet = 0;
     float envelope[HeadEngine::kMaxChunk];
     float voiceGain[HeadEngine::kMaxChunk];
 
     bool isWowUpdate (int i) const noexcept { return ((wowClockStart + i) & 15) == 0; }
+    // The first sample from i on that updates the wow; every 16th after it does too.
+    int nextWowUpdate (int i) const noexcept { return i + ((16 - ((wowClockStart + i) & 15)) & 15); }
 };
 
 inline float wrapPhase (float phase) noexcept
@@ -54,16 +59,22 @@ inline float wrapPhase (float phase) noexcept
     return phase > kTwoPi ? phase - kTwoPi : phase;
 }
 
+// A head's read-rate factor from the sines of its flutter and wow phases.
+inline double headRateMultiplier (const EngineHead& head, float flutterSine, float wowSine, float wow) noexcept
+{
+    const float cents = (flutterSine * 2.5f + wowSine * 9.0f) * wow + head.pitchDrift;
+    return std::exp2 ((double) (cents / 1200.0f));
+}
+
 inline void advanceHeadModulation (EngineHead& head, const VoiceBlock& b, float wow) noexcept
 {
     head.wowPhase = wrapPhase (head.wowPhase + b.wowStep);
     head.flutterPhase = wrapPhase (head.flutterPhase + b.flutterStep);
-    const float cents = (std::sin (head.flutterPhase) * 2.5f + std::sin (head.wowPhase) * 9.0f) * wow + head.pitchDrift;
-    head.rateMultiplier = std::exp2 ((double) (cents / 1200.0f));
+    head.rateMultiplier = headRateMultiplier (head, std::sin (head.flutterPhase), std::sin (head.wowPhase), wow);
 }
 
 // The head tone's coefficients are fixed for a render call, so they are worked out once and
-// copied in at each update.
+// copied in at an update; after a head's first update in the call the others change nothing.
 inline void updateHeadFilter (EngineHead& head, const VoiceBlock& b, int h) noexcept
 {
     if (b.filterWanted[h])
@@ -81,6 +92,7 @@ inline void updateHeadFilter (EngineHead& head, const VoiceBlock& b, int h) noex
     {
         head.filterOn = false;
     }
+    b.headFiltersSet |= 1 << h;
 }
 
 inline bool grainHasEnded (const GrainSlot& slot) noexcept

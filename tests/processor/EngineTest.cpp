@@ -530,8 +530,18 @@ TEST_F (EngineTest, FixedSeedRepeatsANoteAndFreeSeedDoesNot)
 
 namespace
 {
+// Which heads play and filter in the busy scene: all six with every other one filtered, or
+// four (heads 4 and 5 silent throughout) all filtered or none.
+enum class BusyHeads
+{
+    sixMixedFilters,
+    fourFiltered,
+    fourUnfiltered
+};
+
 // Renders a busy scene: retriggers, heads switched off and on, short and long grains, filters.
-engine_test::Stereo renderBusyScene (bool sampleBySample, int mode, bool wideLanes = false)
+engine_test::Stereo renderBusyScene (bool sampleBySample, int mode, BusyHeads heads = BusyHeads::sixMixedFilters,
+                                     bool wideLanes = false)
 {
     static const auto source = engine_test::makeSample (44100.0, 3 * 44100, [] (int i)
                                                         { return 0.4f * std::sin (0.031f * (float) i) + 0.1f * std::sin (0.0071f * (float) i * (float) (i % 97)); });
@@ -542,7 +552,7 @@ engine_test::Stereo renderBusyScene (bool sampleBySample, int mode, bool wideLan
     engine.wideLanes = wideLanes;
     auto& s = engine.settings;
     s.mode = mode;
-    s.activeHeads = 6;
+    s.activeHeads = heads == BusyHeads::sixMixedFilters ? 6 : 4;
     s.wander = 0.6f;
     s.drift = 0.8f;
     s.wow = 0.7f;
@@ -555,7 +565,8 @@ engine_test::Stereo renderBusyScene (bool sampleBySample, int mode, bool wideLan
         head.loopSeconds = h == 0 ? 0.01f : 0.05f + 0.3f * (float) h;
         head.pitch = (float) (h * 5 - 12);
         head.reverse = h == 3;
-        head.tone = h % 2 == 0 ? 4000.0f : 20000.0f;
+        const bool filtered = heads == BusyHeads::sixMixedFilters ? h % 2 == 0 : heads == BusyHeads::fourFiltered;
+        head.tone = filtered ? 4000.0f : 20000.0f;
         head.blend = h == 5 ? 1.0f : 0.2f;
         head.position = 0.2f * (float) h;
     }
@@ -581,15 +592,22 @@ engine_test::Stereo renderBusyScene (bool sampleBySample, int mode, bool wideLan
 TEST (EngineRenderOrder, StretchesMatchTheSampleBySampleReference)
 {
     juce::ScopedNoDenormals noDenormals;
-    for (const int mode : { kModeTape, kModeConstellation, kModeMemory })
+    struct Scene
     {
-        const auto reference = renderBusyScene (true, mode);
+        int mode;
+        BusyHeads heads;
+    };
+    for (const auto [mode, heads] : { Scene { kModeTape, BusyHeads::sixMixedFilters }, Scene { kModeConstellation, BusyHeads::sixMixedFilters },
+                                      Scene { kModeMemory, BusyHeads::sixMixedFilters }, Scene { kModeTape, BusyHeads::fourFiltered },
+                                      Scene { kModeMemory, BusyHeads::fourUnfiltered } })
+    {
+        const auto reference = renderBusyScene (true, mode, heads);
         ASSERT_GT (engine_test::rms (reference.left), 0.001);
         for (const bool wideLanes : { false, true })
         {
             if (wideLanes && ! sampler_halcyra::processorHasWideLanes())
                 continue;
-            const auto fast = renderBusyScene (false, mode, wideLanes);
+            const auto fast = renderBusyScene (false, mode, heads, wideLanes);
             ASSERT_EQ (reference.left.size(), fast.left.size());
             // Bit for bit: the stretches and their lanes do the reference's arithmetic in its order.
             size_t differing = 0;
@@ -597,7 +615,7 @@ TEST (EngineRenderOrder, StretchesMatchTheSampleBySampleReference)
                 if (std::memcmp (&reference.left[i], &fast.left[i], sizeof (float)) != 0
                     || std::memcmp (&reference.right[i], &fast.right[i], sizeof (float)) != 0)
                     ++differing;
-            EXPECT_EQ (differing, 0u) << "mode " << mode << (wideLanes ? ", wide lanes" : "");
+            EXPECT_EQ (differing, 0u) << "mode " << mode << ", heads " << (int) heads << (wideLanes ? ", wide lanes" : "");
         }
     }
 }
