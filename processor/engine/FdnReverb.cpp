@@ -43,7 +43,7 @@ inline float readFractional (const FdnReverb::DelayLine& line, float position) n
     readFractional reads it: the floor is the truncation, less one where it overshot a negative
     position. Both frames of a read sit side by side unless the lower is its buffer's last.
 */
-inline FloatLanes readFractional (const float* const (&buffer)[4], __m128i mask, FloatLanes position) noexcept
+HALCYRA_LANES_INLINE FloatLanes readFractional (const float* const (&buffer)[4], __m128i mask, FloatLanes position) noexcept
 {
     const __m128i truncated = _mm_cvttps_epi32 (position.v);
     const __m128 overshot = _mm_cmpgt_ps (_mm_cvtepi32_ps (truncated), position.v);
@@ -76,7 +76,7 @@ inline FloatLanes readFractional (const float* const (&buffer)[4], __m128i mask,
     which must still hold its old value (a zero fraction cancels it only when it is finite):
     those runs go sample by sample, write then read.
 */
-void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, float* out, int n) noexcept
+HALCYRA_LANES_INLINE void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, float* out, int n) noexcept
 {
     float* const buffer = line.buffer.data();
     const int mask = line.mask;
@@ -116,7 +116,7 @@ void preDelayRun (FdnReverb::DelayLine& line, float preDelay, const float* in, f
 // One allpass stage over a run, in place. Four samples at once wherever the stage's delay is at
 // least four and neither the four reads nor the four writes wrap: then none of the four reads
 // what another of them writes, and each lane does what its sample alone would.
-void diffuseRun (FdnReverb::Allpass& d, float* x, int n) noexcept
+HALCYRA_LANES_INLINE void diffuseRun (FdnReverb::Allpass& d, float* x, int n) noexcept
 {
     float* const buffer = d.buffer.data();
     const int mask = d.mask, delay = d.delay;
@@ -251,11 +251,24 @@ void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* 
     for (int from = 0; from < n; from += runLimit)
     {
         const int count = std::min (runLimit, n - from);
-        processRun (inLeft + from, inRight + from, outLeft + from, outRight + from, count);
+        if (wideLanes)
+            processRunWide (inLeft + from, inRight + from, outLeft + from, outRight + from, count);
+        else
+            processRunNarrow (inLeft + from, inRight + from, outLeft + from, outRight + from, count);
     }
 }
 
-void FdnReverb::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+void FdnReverb::processRunNarrow (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+{
+    processRun (inLeft, inRight, outLeft, outRight, n);
+}
+
+HALCYRA_WIDE_LANES void FdnReverb::processRunWide (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+{
+    processRun (inLeft, inRight, outLeft, outRight, n);
+}
+
+HALCYRA_LANES_INLINE void FdnReverb::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
     // Each stage runs over the whole run before the next. The pre-delays and diffusers touch
     // only their own buffers, so each keeps its own sample order.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/engine/FloatLanes.h"
 #include "processor/engine/OnePole.h"
 
 #include <array>
@@ -45,6 +46,9 @@ public:
     // may be the inputs.
     void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
+    // Runs with the processor's wide lanes where it has them; the same bits either way.
+    bool wideLanes = processorHasWideLanes();
+
     float rate = 44100.0f;
     std::array<DelayLine, kLines> lines;
     std::array<OnePole, kLines> damping;
@@ -63,7 +67,10 @@ private:
     // The longest run of samples that processBlock takes stage by stage (shorter where a line is).
     static constexpr int kRun = 128;
 
-    void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+    // processRun compiled for any x86-64 and again for wide lanes (FloatLanes.h).
+    inline void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+    void processRunNarrow (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+    void processRunWide (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
     // Per-line LFO increments, (1 + 0.137 i) times lfoStep, refreshed with the parameters.
     std::array<float, kLines> lineLfoStep {};
