@@ -368,13 +368,17 @@ HALCYRA_LANES_INLINE void EngineVoice::renderGrainsStretch (const VoiceBlock& b,
     {
         const int inGroup = std::min (4, playCount - first);
         GrainPositionRun runs[4] {};
+        bool sameStart = true;
         for (int k = 0; k < inGroup; ++k)
         {
             const Play& play = plays[first + k];
             play.slot->nextGains (sc.gain[k], play.count);
             runs[k] = { play.slot, sc.rateMultiplier[play.head] + play.start, sc.position[k], play.count };
+            sameStart = sameStart && play.start == plays[first].start;
         }
-        advanceGrainPositionsFour (runs, sc.sparePosition);
+        // A head's read-rate factor changes only at wow updates (prepareStretch).
+        const int start = plays[first].start;
+        advanceGrainPositionsFour (runs, sc.sparePosition, sameStart ? b.nextWowUpdate (start) - start : -1);
 
         for (int k = 0; k < inGroup; ++k)
         {

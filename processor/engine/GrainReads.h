@@ -200,8 +200,11 @@ struct GrainPositionRun
     busy. Every grain still takes its own additions in its own order, so the positions are the
     same bits. A run with count 0 stands for no grain; its lane works into spare, which has room
     for the longest run.
+    When the runs start on the same sample and their multipliers change only every 16 samples,
+    the first time firstChange samples in, pass firstChange (else -1): each sample's product is
+    then the one of its segment's first sample, worked out once.
 */
-HALCYRA_LANES_INLINE void advanceGrainPositionsFour (const GrainPositionRun (&runs)[4], double* spare) noexcept
+HALCYRA_LANES_INLINE void advanceGrainPositionsFour (const GrainPositionRun (&runs)[4], double* spare, int firstChange) noexcept
 {
     int common = 0;
     const double* anyMultiplier = nullptr;
@@ -225,7 +228,22 @@ HALCYRA_LANES_INLINE void advanceGrainPositionsFour (const GrainPositionRun (&ru
         multiplier[k] = real ? runs[k].multiplier : anyMultiplier;
         out[k] = real ? runs[k].position : spare;
     }
-    for (int j = 0; j < common; ++j)
+    int j = 0;
+    if (firstChange >= 0)
+        for (int end = std::min (common, firstChange); j < common; end = std::min (common, end + 16))
+        {
+            double step[4];
+            for (int k = 0; k < 4; ++k)
+                step[k] = multiplier[k][j] * increment[k];
+            for (; j < end; ++j)
+            {
+                for (int k = 0; k < 4; ++k)
+                    out[k][j] = p[k];
+                for (int k = 0; k < 4; ++k)
+                    p[k] += step[k];
+            }
+        }
+    for (; j < common; ++j)
     {
         for (int k = 0; k < 4; ++k)
             out[k][j] = p[k];
@@ -237,10 +255,10 @@ HALCYRA_LANES_INLINE void advanceGrainPositionsFour (const GrainPositionRun (&ru
         const GrainPositionRun& run = runs[k];
         if (run.count <= 0)
             continue;
-        for (int j = common; j < run.count; ++j)
+        for (int i = common; i < run.count; ++i)
         {
-            run.position[j] = p[k];
-            p[k] += run.multiplier[j] * increment[k];
+            run.position[i] = p[k];
+            p[k] += run.multiplier[i] * increment[k];
         }
         run.slot->readPosition = p[k];
         run.slot->age += run.count;
