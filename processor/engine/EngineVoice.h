@@ -66,7 +66,7 @@ private:
     inline void renderStretchPasses (const VoiceBlock& block, int from, int to, StretchScratch& scratch, bool wideLanes) noexcept;
     inline void prepareStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
     inline void renderGrainsStretch (const VoiceBlock& block, int from, StretchScratch& scratch, bool wideLanes) noexcept;
-    inline void emitStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch) noexcept;
+    inline void emitStretch (const VoiceBlock& block, int from, int to, StretchScratch& scratch, bool wideLanes) noexcept;
 };
 
 } // namespace sampler_halcyra

@@ -25,32 +25,35 @@ inline void headLevelLanes (const float (&value)[kNumHeads], FloatLanes& low, Fl
     high = FloatLanes (value[4], value[5], value[4], value[5]);
 }
 
-// Four channels' tone filters side by side: StateVariableFilter's low-pass step in each lane.
-struct FilterLaneSet
+// Channels' tone filters side by side, four (FloatLanes) or eight (FloatLanes8):
+// StateVariableFilter's low-pass step in each lane.
+template <typename Lanes>
+struct FilterLanesOf
 {
-    FloatLanes ic1, ic2, a1, a2, a3;
+    Lanes ic1, ic2, a1, a2, a3;
 
     // The filtered sample of every lane, and the states it leaves in nextIc1 and nextIc2.
-    FloatLanes step (FloatLanes x, FloatLanes& nextIc1, FloatLanes& nextIc2) const noexcept
+    HALCYRA_LANES_INLINE Lanes step (Lanes x, Lanes& nextIc1, Lanes& nextIc2) const noexcept
     {
-        const FloatLanes t = x - ic2;
-        const FloatLanes band = a1 * ic1 + a2 * t;
-        const FloatLanes low = ic2 + a2 * ic1 + a3 * t;
+        const Lanes t = x - ic2;
+        const Lanes band = a1 * ic1 + a2 * t;
+        const Lanes low = ic2 + a2 * ic1 + a3 * t;
         nextIc1 = 2.0f * band - ic1;
         nextIc2 = 2.0f * low - ic2;
         return low;
     }
 
     // The same, the lanes taking their next states.
-    FloatLanes step (FloatLanes x) noexcept
+    HALCYRA_LANES_INLINE Lanes step (Lanes x) noexcept
     {
-        FloatLanes nextIc1, nextIc2;
-        const FloatLanes low = step (x, nextIc1, nextIc2);
+        Lanes nextIc1 = x, nextIc2 = x;
+        const Lanes low = step (x, nextIc1, nextIc2);
         ic1 = nextIc1;
         ic2 = nextIc2;
         return low;
     }
 };
+using FilterLaneSet = FilterLanesOf<FloatLanes>;
 
 // The heads' tone filters, both channels, in the three output lanes.
 struct HeadFilterLanes
@@ -237,6 +240,85 @@ void emitSteadyBlocks (HeadFilterLanes& filters, const VoiceBlock& b, const Stre
         }
     }
 }
+/*  emitSteadyBlocks for the wide copy. Heads 0 to 3 take eight lanes, their left channels in the
+    low half and their right channels in the high half, so that one filter step, one gain and
+    one addition serve both channels; heads 4 and 5 keep their four lanes. Every lane works the
+    four-lane arithmetic, and each output still takes the heads in order.
+*/
+template <bool filtered>
+HALCYRA_WIDE_LANES void emitSteadyBlocksWide (HeadFilterLanes& filters, const VoiceBlock& b, const StretchScratch& sc, int block,
+                                              int blockEnd, const FloatLanes (&pans)[3], int sounding,
+                                              const __m128 (&soundingLanes)[3]) noexcept
+{
+    const FilterLaneSet& l = filters.set[0];
+    const FilterLaneSet& r = filters.set[1];
+    FilterLanesOf<FloatLanes8> both { FloatLanes8 (l.ic1, r.ic1), FloatLanes8 (l.ic2, r.ic2), FloatLanes8 (l.a1, r.a1), FloatLanes8 (l.a2, r.a2),
+                                      FloatLanes8 (l.a3, r.a3) };
+    FilterLaneSet high = filters.set[2];
+    const FloatLanes8 panBoth = FloatLanes8 (pans[0], pans[1]);
+    const bool replays[kNumHeads] { b.replays[0], b.replays[1], b.replays[2], b.replays[3], b.replays[4], b.replays[5] };
+
+    for (; block < blockEnd; block += 4)
+    {
+        // Four samples of each head's sums, turned into a lane row per sample.
+        FloatLanes8 rows[4] { FloatLanes8 (FloatLanes::load (sc.sumLeft[0] + block), FloatLanes::load (sc.sumRight[0] + block)),
+                              FloatLanes8 (FloatLanes::load (sc.sumLeft[1] + block), FloatLanes::load (sc.sumRight[1] + block)),
+                              FloatLanes8 (FloatLanes::load (sc.sumLeft[2] + block), FloatLanes::load (sc.sumRight[2] + block)),
+                              FloatLanes8 (FloatLanes::load (sc.sumLeft[3] + block), FloatLanes::load (sc.sumRight[3] + block)) };
+        transposeHalves (rows[0], rows[1], rows[2], rows[3]);
+        FloatLanes highRows[4] { FloatLanes::load (sc.sumLeft[4] + block), FloatLanes::load (sc.sumLeft[5] + block),
+                                 FloatLanes::load (sc.sumRight[4] + block), FloatLanes::load (sc.sumRight[5] + block) };
+        transpose (highRows[0], highRows[1], highRows[2], highRows[3]);
+
+        for (int k = 0; k < 4; ++k)
+        {
+            const float voiceGain = b.voiceGain[block + k];
+            const FloatLanes levelLow = FloatLanes::load (sc.level[block + k]);
+            const FloatLanes8 gainBoth = FloatLanes8 (voiceGain) * FloatLanes8 (levelLow, levelLow);
+            const FloatLanes gainHigh = FloatLanes (voiceGain) * FloatLanes::load (sc.level[block + k] + 4);
+            if constexpr (filtered)
+            {
+                rows[k] = both.step (rows[k]);
+                highRows[k] = high.step (highRows[k]);
+            }
+            rows[k] = gainBoth * rows[k] * panBoth;
+            highRows[k] = gainHigh * highRows[k] * pans[2];
+        }
+
+        // Back to a row per head (left samples low, right samples high), added head by head.
+        transposeHalves (rows[0], rows[1], rows[2], rows[3]);
+        transpose (highRows[0], highRows[1], highRows[2], highRows[3]);
+        const FloatLanes8 headRows[kNumHeads] { rows[0], rows[1], rows[2], rows[3], FloatLanes8 (highRows[0], highRows[2]),
+                                                FloatLanes8 (highRows[1], highRows[3]) };
+        FloatLanes8 out (FloatLanes::load (b.outLeft + block), FloatLanes::load (b.outRight + block));
+        FloatLanes8 record (FloatLanes::load (b.recordLeft + block), FloatLanes::load (b.recordRight + block));
+        FloatLanes8 replay (FloatLanes::load (b.replayLeft + block), FloatLanes::load (b.replayRight + block));
+        for (int h = 0; h < kNumHeads; ++h)
+        {
+            if (((sounding >> h) & 1) == 0)
+                continue;
+            out = out + headRows[h];
+            if (replays[h])
+                replay = replay + headRows[h];
+            else
+                record = record + headRows[h];
+        }
+        out.storeHalves (b.outLeft + block, b.outRight + block);
+        record.storeHalves (b.recordLeft + block, b.recordRight + block);
+        replay.storeHalves (b.replayLeft + block, b.replayRight + block);
+    }
+
+    if constexpr (filtered)
+    {
+        const FloatLanes ranIc1[3] { both.ic1.low(), both.ic1.high(), high.ic1 };
+        const FloatLanes ranIc2[3] { both.ic2.low(), both.ic2.high(), high.ic2 };
+        for (int v = 0; v < 3; ++v)
+        {
+            filters.set[v].ic1 = FloatLanes::select (soundingLanes[v], ranIc1[v], filters.set[v].ic1);
+            filters.set[v].ic2 = FloatLanes::select (soundingLanes[v], ranIc2[v], filters.set[v].ic2);
+        }
+    }
+}
 } // namespace
 
 // Levels and read-rate factors of every head first: they decide where a head falls silent.
@@ -402,7 +484,7 @@ HALCYRA_LANES_INLINE void EngineVoice::renderGrainsStretch (const VoiceBlock& b,
 
 // Filters, pans and adds every head of the stretch, sample by sample, the heads in the output
 // lanes; each output sample still takes the heads in order.
-HALCYRA_LANES_INLINE void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept
+HALCYRA_LANES_INLINE void EngineVoice::emitStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc, bool wideLanes) noexcept
 {
     HeadFilterLanes filters;
     filters.gather (heads);
@@ -467,9 +549,15 @@ HALCYRA_LANES_INLINE void EngineVoice::emitStretch (const VoiceBlock& b, int fro
             if (block < blockEnd)
             {
                 if (kind == Steady::filtered)
-                    emitSteadyBlocks<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                    if (wideLanes)
+                        emitSteadyBlocksWide<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                    else
+                        emitSteadyBlocks<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
                 else
-                    emitSteadyBlocks<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                    if (wideLanes)
+                        emitSteadyBlocksWide<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                    else
+                        emitSteadyBlocks<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
                 block = blockEnd - 4;
                 continue;
             }
@@ -587,7 +675,7 @@ HALCYRA_LANES_INLINE void EngineVoice::renderStretchPasses (const VoiceBlock& b,
 {
     prepareStretch (b, from, to, sc);
     renderGrainsStretch (b, from, sc, wideLanes);
-    emitStretch (b, from, to, sc);
+    emitStretch (b, from, to, sc, wideLanes);
 }
 
 void EngineVoice::renderStretch (const VoiceBlock& b, int from, int to, StretchScratch& sc) noexcept

@@ -112,6 +112,13 @@ struct FloatLanes8
 
     HALCYRA_WIDE_LANES static FloatLanes8 load (const float* p) noexcept { return _mm256_loadu_ps (p); }
     HALCYRA_WIDE_LANES void store (float* p) const noexcept { _mm256_storeu_ps (p, v); }
+    HALCYRA_WIDE_LANES FloatLanes low() const noexcept { return _mm256_castps256_ps128 (v); }
+    HALCYRA_WIDE_LANES FloatLanes high() const noexcept { return _mm256_extractf128_ps (v, 1); }
+    HALCYRA_WIDE_LANES void storeHalves (float* lowTo, float* highTo) const noexcept
+    {
+        low().store (lowTo);
+        high().store (highTo);
+    }
 
     HALCYRA_WIDE_LANES friend FloatLanes8 operator+ (FloatLanes8 a, FloatLanes8 b) noexcept { return _mm256_add_ps (a.v, b.v); }
     HALCYRA_WIDE_LANES friend FloatLanes8 operator- (FloatLanes8 a, FloatLanes8 b) noexcept { return _mm256_sub_ps (a.v, b.v); }

@@ -235,14 +235,12 @@ void HeadEngine::runOutputStage (float* left, float* right, int n) noexcept
     StateVariableFilter toneLeft = toneFilters[0], toneRight = toneFilters[1];
     OnePole dcLeft = dcBlockers[0], dcRight = dcBlockers[1];
     // Tone, then the reverb over the whole chunk, then the mix: each stage runs in its own order.
+    // The cut-off holds through the chunk, so the coefficients are set once.
     float filteredLeft[kMaxChunk], filteredRight[kMaxChunk];
+    toneLeft.setCutoff (cutoff, sampleRate, kToneDamping);
+    toneRight.copyCoefficients (toneLeft);
     for (int i = 0; i < n; ++i)
     {
-        if ((i & 15) == 0)
-        {
-            toneLeft.setCutoff (cutoff, sampleRate, kToneDamping);
-            toneRight.copyCoefficients (toneLeft);
-        }
         filteredLeft[i] = toneLeft.processLowPass (left[i]);
         filteredRight[i] = toneRight.processLowPass (right[i]);
     }
