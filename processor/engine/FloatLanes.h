@@ -6,18 +6,25 @@ namespace sampler_halcyra
 {
 
 /*  The engine's hottest loops are compiled twice, for any x86-64 and for processors with AVX2,
-    and the copy is chosen at run time (HeadEngine::wideLanes). The AVX2 copy runs the very same
-    lane operations, only encoded with three operands, and the compiler's own element-wise loops
-    eight floats wide. AVX2 brings no fused multiply-add and the compiler reorders no floating
-    point, so both copies give the same bits. Everything such a loop calls is marked
-    HALCYRA_LANES_INLINE, so that each copy compiles it in its own instruction set.
+    and the copy is chosen at run time (HeadEngine::wideLanes, FdnReverb::wideLanes). The AVX2
+    copy runs the same lane operations encoded with three operands, lets the compiler's own
+    element-wise loops run eight floats wide, and in places works eight lanes at once
+    (FloatLanes8). AVX2 brings no fused multiply-add and the compiler reorders no floating point,
+    so both copies give the same bits; the engine's tests render with both. Everything such a
+    loop calls is HALCYRA_LANES_INLINE, so that each copy compiles it in its own instruction set.
 */
 #define HALCYRA_LANES_INLINE __attribute__ ((always_inline)) inline
 #define HALCYRA_WIDE_LANES __attribute__ ((target ("avx2")))
 
 inline bool processorHasWideLanes() noexcept
 {
-    return __builtin_cpu_supports ("avx2");
+    // The processor's features are read once; the call to init makes this safe before main.
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return has;
 }
 
 /*  Four floats side by side, worked on at once with SSE2 (every x86-64 has it). Each lane gets
@@ -98,6 +105,9 @@ inline void loadPairs (const float* p0, const float* p1, const float* p2, const 
     operation is an AVX instruction, so nothing here may run unless processorHasWideLanes(). As
     with FloatLanes, each lane gets exactly its scalar IEEE operation. Where eight reads sit in
     the lanes, reads 0 to 3 are the low half and 4 to 7 the high half.
+    A function that takes or returns FloatLanes8 is itself HALCYRA_WIDE_LANES, or
+    HALCYRA_LANES_INLINE and called only from one: the two instruction sets pass these values
+    differently.
 */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
