@@ -8,6 +8,10 @@ target_link_libraries(halcyra_warning_flags INTERFACE juce::juce_recommended_war
 # The layout tables leave trailing members of their aggregates out on purpose (a band item
 # without a caption); the omitted members are value-initialised.
 target_compile_options(halcyra_warning_flags INTERFACE -Wno-missing-field-initializers)
+# The engine's eight-lane values pass only between inline functions of its wide copy
+# (processor/engine/FloatLanes.h), so GCC's note on how such values pass between functions
+# compiled for different instruction sets does not apply.
+target_compile_options(halcyra_warning_flags INTERFACE -Wno-psabi)
 if(HALCYRA_WERROR)
     target_compile_options(halcyra_warning_flags INTERFACE -Werror)
 endif()
