@@ -122,6 +122,17 @@ struct HeadFilterLanes
         return FloatLanes::select (on[v], low, x);
     }
 
+    // After a run in which every lane stepped, from states ic1 and ic2 on: the lanes of sounding
+    // take them, the others keep their own.
+    void keepSounding (const __m128 (&sounding)[3], const FloatLanes (&ic1)[3], const FloatLanes (&ic2)[3]) noexcept
+    {
+        for (int v = 0; v < 3; ++v)
+        {
+            set[v].ic1 = FloatLanes::select (sounding[v], ic1[v], set[v].ic1);
+            set[v].ic2 = FloatLanes::select (sounding[v], ic2[v], set[v].ic2);
+        }
+    }
+
     // Whether the filter is on in every lane of the masks, or off in every one.
     bool onIn (const __m128 (&lanes)[3]) const noexcept
     {
@@ -231,15 +242,9 @@ void emitSteadyBlocks (HeadFilterLanes& filters, const VoiceBlock& b, const Stre
         addHeadsInLanes (b, block, rows, sounding);
     }
     if constexpr (filtered)
-    {
-        const FilterLaneSet ran[3] { low, right, high };
-        for (int v = 0; v < 3; ++v)
-        {
-            filters.set[v].ic1 = FloatLanes::select (soundingLanes[v], ran[v].ic1, filters.set[v].ic1);
-            filters.set[v].ic2 = FloatLanes::select (soundingLanes[v], ran[v].ic2, filters.set[v].ic2);
-        }
-    }
+        filters.keepSounding (soundingLanes, { low.ic1, right.ic1, high.ic1 }, { low.ic2, right.ic2, high.ic2 });
 }
+
 /*  emitSteadyBlocks for the wide copy. Heads 0 to 3 take eight lanes, their left channels in the
     low half and their right channels in the high half, so that one filter step, one gain and
     one addition serve both channels; heads 4 and 5 keep their four lanes. Every lane works the
@@ -256,7 +261,6 @@ HALCYRA_WIDE_LANES void emitSteadyBlocksWide (HeadFilterLanes& filters, const Vo
                                       FloatLanes8 (l.a3, r.a3) };
     FilterLaneSet high = filters.set[2];
     const FloatLanes8 panBoth = FloatLanes8 (pans[0], pans[1]);
-    const bool replays[kNumHeads] { b.replays[0], b.replays[1], b.replays[2], b.replays[3], b.replays[4], b.replays[5] };
 
     for (; block < blockEnd; block += 4)
     {
@@ -298,7 +302,7 @@ HALCYRA_WIDE_LANES void emitSteadyBlocksWide (HeadFilterLanes& filters, const Vo
             if (((sounding >> h) & 1) == 0)
                 continue;
             out = out + headRows[h];
-            if (replays[h])
+            if (b.replays[h])
                 replay = replay + headRows[h];
             else
                 record = record + headRows[h];
@@ -309,15 +313,8 @@ HALCYRA_WIDE_LANES void emitSteadyBlocksWide (HeadFilterLanes& filters, const Vo
     }
 
     if constexpr (filtered)
-    {
-        const FloatLanes ranIc1[3] { both.ic1.low(), both.ic1.high(), high.ic1 };
-        const FloatLanes ranIc2[3] { both.ic2.low(), both.ic2.high(), high.ic2 };
-        for (int v = 0; v < 3; ++v)
-        {
-            filters.set[v].ic1 = FloatLanes::select (soundingLanes[v], ranIc1[v], filters.set[v].ic1);
-            filters.set[v].ic2 = FloatLanes::select (soundingLanes[v], ranIc2[v], filters.set[v].ic2);
-        }
-    }
+        filters.keepSounding (soundingLanes, { both.ic1.low(), both.ic1.high(), high.ic1 },
+                              { both.ic2.low(), both.ic2.high(), high.ic2 });
 }
 } // namespace
 
@@ -548,16 +545,15 @@ HALCYRA_LANES_INLINE void EngineVoice::emitStretch (const VoiceBlock& b, int fro
             const int blockEnd = block < firstUpdateBlock ? firstUpdateBlock : block > firstUpdateBlock ? lastBlockEnd : block;
             if (block < blockEnd)
             {
-                if (kind == Steady::filtered)
-                    if (wideLanes)
-                        emitSteadyBlocksWide<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
-                    else
-                        emitSteadyBlocks<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                const bool filtered = kind == Steady::filtered;
+                if (wideLanes && filtered)
+                    emitSteadyBlocksWide<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                else if (wideLanes)
+                    emitSteadyBlocksWide<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                else if (filtered)
+                    emitSteadyBlocks<true> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
                 else
-                    if (wideLanes)
-                        emitSteadyBlocksWide<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
-                    else
-                        emitSteadyBlocks<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
+                    emitSteadyBlocks<false> (filters, b, sc, block, blockEnd, pans, sounding, soundingLanes);
                 block = blockEnd - 4;
                 continue;
             }

@@ -230,7 +230,8 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
     processBlock (&inLeft, &inRight, &outLeft, &outRight, 1);
 }
 
-void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+void FdnReverb::processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
+                              bool wideLanes) noexcept
 {
     if (lines[0].buffer.empty())
     {

@@ -44,10 +44,9 @@ public:
     void process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
     // n samples of process, bit for bit, worked stage by stage over runs of samples; the outputs
     // may be the inputs.
-    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
-
-    // Runs with the processor's wide lanes where it has them; the same bits either way.
-    bool wideLanes = processorHasWideLanes();
+    // wideLanes picks the copy of the runs (FloatLanes.h); the same bits either way.
+    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
+                       bool wideLanes = processorHasWideLanes()) noexcept;
 
     float rate = 44100.0f;
     std::array<DelayLine, kLines> lines;

@@ -6,8 +6,8 @@ namespace sampler_halcyra
 {
 
 /*  The engine's hottest loops are compiled twice, for any x86-64 and for processors with AVX2,
-    and the copy is chosen at run time (HeadEngine::wideLanes, FdnReverb::wideLanes). The AVX2
-    copy runs the same lane operations encoded with three operands, lets the compiler's own
+    and the copy is chosen at run time (HeadEngine::wideLanes, which the reverb takes too). The
+    AVX2 copy runs the same lane operations encoded with three operands, lets the compiler's own
     element-wise loops run eight floats wide, and in places works eight lanes at once
     (FloatLanes8). AVX2 brings no fused multiply-add and the compiler reorders no floating point,
     so both copies give the same bits; the engine's tests render with both. Everything such a
@@ -115,6 +115,7 @@ struct FloatLanes8
 {
     __m256 v;
 
+    FloatLanes8() noexcept = default;
     HALCYRA_WIDE_LANES FloatLanes8 (__m256 value) noexcept : v (value) {}
     HALCYRA_WIDE_LANES explicit FloatLanes8 (float all) noexcept : v (_mm256_set1_ps (all)) {}
     HALCYRA_WIDE_LANES FloatLanes8 (FloatLanes low, FloatLanes high) noexcept

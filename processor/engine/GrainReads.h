@@ -62,7 +62,7 @@ struct CubicSampleRead
     static constexpr int kFirstTap = -1;
     HALCYRA_WIDE_LANES FloatLanes8 readEight (int channel, const int (&firstTap)[8], FloatLanes8 t) const noexcept
     {
-        FloatLanes8 y[4] { FloatLanes8 (0.0f), FloatLanes8 (0.0f), FloatLanes8 (0.0f), FloatLanes8 (0.0f) };
+        FloatLanes8 y[4];
         loadTapsEight (channel == 0 ? left : right, firstTap, y);
         return interpolate (y[0], y[1], y[2], y[3], t);
     }
@@ -105,7 +105,7 @@ struct LinearTapeRead
     static constexpr int kFirstTap = 0;
     HALCYRA_WIDE_LANES FloatLanes8 readEight (int channel, const int (&frame)[8], FloatLanes8 t) const noexcept
     {
-        FloatLanes8 y0 (0.0f), y1 (0.0f);
+        FloatLanes8 y0, y1;
         loadPairsEight (channel == 0 ? left : right, frame, y0, y1);
         return interpolate (y0, y1, y0, y0, t);
     }

@@ -244,8 +244,7 @@ void HeadEngine::runOutputStage (float* left, float* right, int n) noexcept
         filteredLeft[i] = toneLeft.processLowPass (left[i]);
         filteredRight[i] = toneRight.processLowPass (right[i]);
     }
-    reverb.wideLanes = wideLanes;
-    reverb.processBlock (filteredLeft, filteredRight, left, right, n);
+    reverb.processBlock (filteredLeft, filteredRight, left, right, n, wideLanes);
 
     float peak = 0.0f;
     for (int i = 0; i < n; ++i)
