@@ -14,6 +14,8 @@ cd "$ROOT"
 sections=("$@")
 if [ ${#sections[@]} -eq 0 ]; then sections=("The host tool" "Benchmarks"); fi
 
+# The build line's jobs, as the other scripts take them (HALCYRA_JOBS).
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$JOBS}"
 script="$(mktemp)"
 start_virtual_display 2400x2400x24
 trap 'rm -f "$script"; if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid"; fi' EXIT
