@@ -2,9 +2,9 @@
 # Pastes the README's examples as a new user would, from the project root, one line after another
 # as a shell reads them, and stops at the first that fails. By default the host tool's (after the
 # run command) and the benchmarks' (their build line, then each benchmark); name other sections
-# by their headings to run theirs. Its editor example needs an X display: without DISPLAY this
-# starts Xvfb of its own. The benchmarks run with a short minimum time, so their figures here
-# are not the ones to quote.
+# by their headings to run theirs. The host tool's editor example needs an X display: without
+# DISPLAY this starts Xvfb of its own. The benchmarks run with a short minimum time, so their
+# figures here are not the ones to quote.
 #
 #   bash scripts/run.sh && bash scripts/check-readme.sh ["The host tool" "Benchmarks" ...]
 set -euo pipefail
