@@ -3,7 +3,7 @@
 // resize sweep from the smallest window to the largest, with a repaint at every size: the
 // shared caches' bytes after one paint at the largest size and after the sweep (bounded: the
 // same), and the growth of resident memory over the sweep.
-// Run from the Release tree: build/bench/bench_editor
+// Run from the project root: build-release/bench/bench_editor
 
 #include "BenchProcessor.h"
 

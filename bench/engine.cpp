@@ -1,8 +1,8 @@
 // Full-load cost of the sound engine: 8 voices x 6 heads sounding, overlapping grains, head
 // filters, wow, drift and reverb on, one voice retriggered every 100 ms so that three grain
 // slots are busy on its heads; the cost of one note with one head; and the reverb alone. Run
-// from the Release tree:
-//   build/bench/bench_engine
+// from the project root:
+//   build-release/bench/bench_engine
 // "rtf" is seconds of audio per second of CPU on one core; "head_sample_time" the cost of one
 // head for one sample.
 

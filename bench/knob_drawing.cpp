@@ -1,7 +1,7 @@
 // Drawing one dial of each size role into an image at scale 1 and 2, with the body picture
 // already cached at that size: the window holds about 60 dials, so a medium one must draw in
-// well under 100 microseconds. Run from the Release tree:
-//   build/bench/bench_knob_drawing
+// well under 100 microseconds. Run from the project root:
+//   build-release/bench/bench_knob_drawing
 
 #include "ui/KnobMetrics.h"
 #include "ui/KnobRenderer.h"

@@ -1,7 +1,7 @@
 // Full-load cost of the whole processBlock: the processor base's effective values, the MIDI walk,
 // eight voices of six heads from built-in source 0, reverb on, in each mode. Compare "rtf"
-// (seconds of audio per second of CPU on one core) with bench_engine's. Run from the Release tree:
-//   build/bench/bench_processor
+// (seconds of audio per second of CPU on one core) with bench_engine's. Run from the project root:
+//   build-release/bench/bench_processor
 
 #include "BenchProcessor.h"
 

@@ -1,7 +1,7 @@
 // Cost of the interface foundation on every paint: the backdrop fetched from the sized-copy cache
 // at the largest window's pixel size (a hit after the first paint), the first copy at a new size
 // (what each step of a live resize pays), and one frame of painters at twice the pixel density.
-//   build/bench/bench_ui_drawing
+//   build-release/bench/bench_ui_drawing
 
 #include "ui/CacheProbes.h"
 #include "ui/EmbeddedResources.h"

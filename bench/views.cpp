@@ -1,7 +1,7 @@
 // One display frame of the two head views: the orbit takes a new view frame, then both views
 // paint into an image at the size the editor gives them (work area 200 units high) at editor
 // scale 1, 1.5 and 2. The frame comes from the processor playing eight notes in Memory mode.
-// Target: at most 2 ms per frame. Run from the Release tree: build/bench/bench_views
+// Target: at most 2 ms per frame. Run from the project root: build-release/bench/bench_views
 
 #include "BenchProcessor.h"
 

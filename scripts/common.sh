@@ -13,15 +13,16 @@ configure() {
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
 
-# Without an X display, starts Xvfb on the first free display from :90 and exports DISPLAY;
-# xvfb_pid is the server's process id (empty when DISPLAY was already set). The caller kills it.
+# Without an X display, starts Xvfb on the first free display from :90 and exports DISPLAY, its
+# screen 1280x1024x24 unless given (start_virtual_display 2400x2400x24); xvfb_pid is the server's
+# process id (empty when DISPLAY was already set). The caller kills it.
 xvfb_pid=""
 start_virtual_display() {
     [ -n "${DISPLAY:-}" ] && return 0
     local n
     for n in $(seq 90 150); do
         [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 "${1:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
         export DISPLAY=":$n"

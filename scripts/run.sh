@@ -2,7 +2,8 @@
 # Builds the plug-in in Release, installs it as ~/.vst3/Orvane Halcyra.vst3, and renders a short
 # phrase in each mode through the installed bundle with the project's own host, each from a
 # factory program that shows what its mode does, until the sound has died away. Prints where the
-# WAV files are. HALCYRA_SOURCE (builtin:N or an audio file) plays the phrases from that source.
+# WAV files, the editor's picture and the host tool are. HALCYRA_SOURCE (builtin:N or an audio
+# file) plays the phrases from that source.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -36,3 +37,4 @@ start_virtual_display
     --step wait=1500 --step "shot=$out/editor.png" >/dev/null
 if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid"; fi
 echo "Editor: $out/editor.png"
+echo "Host tool: $HOST"
