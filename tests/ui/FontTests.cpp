@@ -234,6 +234,25 @@ TEST (CompatFallback, WithNoFaceToFallBackOnTheBoxIsDrawn)
     }
 }
 
+TEST (CompatFallback, AFaceWithKerningPairsKeepsThem)
+{
+    // The installed sans-serif face (DejaVu Sans from the set-up) carries legacy kerning pairs.
+    const auto file = qm::compat::findSystemFace ('A', {}).file;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes)) << "no installed face";
+    const auto face = qm::compat::createTypefaceFromMemory (bytes.getData(), bytes.getSize(), {});
+    const auto plain = juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize());
+    ASSERT_TRUE (face != nullptr && plain != nullptr);
+
+    bool anyKerned = false;
+    for (const juce::String pair : { "AV", "To", "LT", "Yo", "ab" })
+    {
+        EXPECT_FLOAT_EQ (face->getStringWidth (pair), plain->getStringWidth (pair)) << pair;
+        anyKerned = anyKerned || std::abs (plain->getStringWidth (pair) - advance (*plain, pair[0]) - advance (*plain, pair[1])) > 1.0e-4f;
+    }
+    EXPECT_TRUE (anyKerned) << file.getFullPathName() << " kerns none of the pairs";
+}
+
 TEST (CompatFallback, SystemFacesAreFoundForWhatTheyHave)
 {
     const auto cyrillic = qm::compat::findSystemFace (cyrillicD, {});
