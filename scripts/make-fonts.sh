@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the ten embedded faces under resources/fonts/ from their packages. The build does not
+# Remakes the ten embedded faces under resources/fonts/ from their packages, with every script
+# their packages carry (Sora: Latin and Latin Extended; Archivo: also Vietnamese; Debian's
+# JetBrains Mono as it is: Latin, Latin Extended, Cyrillic, Greek). The build does not
 # run this: it embeds the committed TTF files.
 #
 # Needs: npm (reaching the npm registry) for @fontsource/sora and @fontsource-variable/archivo;
@@ -26,20 +28,38 @@ unpack() {  # unpack <package> <folder>
 unpack "$SORA_PKG" sora
 unpack "$ARCHIVO_PKG" archivo
 
-# Time stamps are kept so that a rerun gives the same bytes.
-# Sora: the static latin cuts, unwrapped from woff.
-# Archivo: static instances of the variable latin files; the expanded face is the widest cut.
+# Each face is every subset its package carries for that cut, merged into one file with the
+# basic Latin subset first (its glyphs keep their names and code points), then cut down to what
+# the code points reach. Time stamps are kept so that a rerun gives the same bytes.
+# Sora: the static cuts, unwrapped from woff. Archivo: static instances of the variable files;
+# the expanded face is the widest cut.
 "$PY" - "$work" "$OUT" <<'PYEOF'
 import sys
+from fontTools import merge, subset
 from fontTools.ttLib import TTFont
 from fontTools.varLib import instancer
 
 work, out = sys.argv[1], sys.argv[2]
 
-for weight, name in [(300, "Light"), (400, "Regular"), (500, "Medium"), (600, "SemiBold")]:
-    font = TTFont(f"{work}/sora/package/files/sora-latin-{weight}-normal.woff", recalcTimestamp=False)
-    font.flavor = None
-    font.save(f"{out}/Sora-{name}.ttf")
+def merged(parts):
+    """Saves the static subsets of one cut (TTFonts, basic Latin first) as one face."""
+    files = []
+    for i, part in enumerate(parts):
+        part.flavor = None
+        files.append(f"{work}/part-{i}.ttf")
+        part.save(files[-1])
+    font = merge.Merger().merge(files)
+    for field in ("created", "modified"):
+        setattr(font["head"], field, getattr(parts[0]["head"], field))
+    options = subset.Options()
+    options.glyph_names = options.notdef_outline = options.legacy_kern = True
+    options.name_IDs = options.name_languages = options.layout_features = ["*"]
+    options.recalc_timestamp = options.prune_unicode_ranges = False
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=font.getBestCmap().keys())
+    subsetter.subset(font)
+    font.recalcTimestamp = False
+    return font
 
 def name_static(font, family, style, weight, italic):
     """Names an instance as the static face it now is (the variable file names its default)."""
@@ -56,16 +76,21 @@ def name_static(font, family, style, weight, italic):
     font["head"].macStyle = 0b10 if italic else 0
 
 
-archivo = f"{work}/archivo/package/files/archivo-latin-standard-%s.woff2"
+sora = f"{work}/sora/package/files/sora-%s-%d-normal.woff"
+for weight, name in [(300, "Light"), (400, "Regular"), (500, "Medium"), (600, "SemiBold")]:
+    parts = [TTFont(sora % (s, weight), recalcTimestamp=False) for s in ("latin", "latin-ext")]
+    merged(parts).save(f"{out}/Sora-{name}.ttf")
+
+archivo = f"{work}/archivo/package/files/archivo-%s-standard-%s.woff2"
 for file_style, axes, family, style, name in [
         ("normal", {"wght": 400, "wdth": 100}, "Archivo", "Regular", "Archivo-Regular"),
         ("normal", {"wght": 500, "wdth": 100}, "Archivo", "Medium", "Archivo-Medium"),
         ("italic", {"wght": 400, "wdth": 100}, "Archivo", "Italic", "Archivo-Italic"),
         ("normal", {"wght": 600, "wdth": 125}, "Archivo Expanded", "SemiBold", "ArchivoExpanded-SemiBold")]:
-    font = instancer.instantiateVariableFont(TTFont(archivo % file_style, recalcTimestamp=False), axes)
-    font.recalcTimestamp = False
+    parts = [instancer.instantiateVariableFont(TTFont(archivo % (s, file_style), recalcTimestamp=False), axes)
+             for s in ("latin", "latin-ext", "vietnamese")]
+    font = merged(parts)
     name_static(font, family, style, axes["wght"], file_style == "italic")
-    font.flavor = None
     font.save(f"{out}/{name}.ttf")
 PYEOF
 

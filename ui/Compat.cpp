@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-#if JUCE_LINUX || JUCE_BSD
- #include <ft2build.h>
- #include FT_FREETYPE_H
-#endif
-
 namespace qm::compat
 {
 
@@ -84,39 +79,6 @@ bool hasFontSignature (const void* data, size_t size) noexcept
         if (std::memcmp (data, signature, 4) == 0)
             return true;
     return false;
-}
-
-namespace
-{
-    // 7.0.5's FreeType typeface dereferences the face it failed to open, so whether FreeType
-    // opens the bytes is asked first, with a library of our own.
-    bool freeTypeOpens (const void* data, size_t size)
-    {
-       #if JUCE_LINUX || JUCE_BSD
-        FT_Library library = nullptr;
-        if (FT_Init_FreeType (&library) != 0)
-            return false;
-        FT_Face face = nullptr;
-        const bool opened = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data), (FT_Long) size, 0, &face) == 0;
-        if (opened)
-            FT_Done_Face (face);
-        FT_Done_FreeType (library);
-        return opened;
-       #else
-        juce::ignoreUnused (data, size);
-        return true;
-       #endif
-    }
-}
-
-juce::Typeface::Ptr createTypefaceFromMemory (const void* data, size_t size)
-{
-    if (! hasFontSignature (data, size) || ! freeTypeOpens (data, size))
-        return {};
-    auto face = juce::Typeface::createSystemTypefaceFor (data, size);
-    if (face == nullptr || face->getName().isEmpty())
-        return {};
-    return face;
 }
 
 } // namespace qm::compat

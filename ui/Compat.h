@@ -108,11 +108,43 @@ private:
 // whitespace included, of the text laid out as one line in the font.
 float getStringWidth (const juce::Font& font, const juce::String& text);
 
+/*  A font file on disk and the face in it (a collection holds several), as fontconfig names it.
+    An empty file means none.
+*/
+struct FaceFile
+{
+    juce::File file;
+    int index = 0;
+};
+
+// What a face is like, so that a face standing in for it can be chosen to match.
+struct FaceTraits
+{
+    int weight = 400;        // the OpenType weight class, 100 to 900
+    bool italic = false;
+    bool monospaced = false;
+};
+
+// Names the installed face to draw a character with that a face of these traits lacks.
+using FallbackFinder = std::function<FaceFile (juce::juce_wchar, const FaceTraits&)>;
+
+/*  The installed face fontconfig prefers for the character, a sans-serif (or monospaced) face of
+    the weight and slant as near as it has; empty when no installed face has the character.
+*/
+FaceFile findSystemFace (juce::juce_wchar character, const FaceTraits& traits);
+
 /*  juce::Typeface::createSystemTypefaceFor on bytes, refusing what is not an sfnt font file
     (TrueType 00010000 or "true", "OTTO", "ttcf") or what FreeType cannot open: 7.0.5 crashes
     on any bytes FreeType refuses. Null when refused or when the platform makes no face of them.
+
+    7.0.5 draws a character the face lacks as the face's empty box, where newer JUCE draws it in
+    an installed face that has it. The face made here does the same: each such character is drawn
+    from the face the finder names, at the same em size, and stays the box when the finder names
+    none or the face it names lacks the character too. Characters the face has are its own glyphs,
+    unchanged, and only the first use of a character asks the finder.
 */
-juce::Typeface::Ptr createTypefaceFromMemory (const void* data, size_t size);
+juce::Typeface::Ptr createTypefaceFromMemory (const void* data, size_t size,
+                                              const FallbackFinder& fallback = findSystemFace);
 
 // True when the bytes start with one of the sfnt signatures above.
 bool hasFontSignature (const void* data, size_t size) noexcept;

@@ -1,7 +1,9 @@
 #include "EditorTestSupport.h"
 #include "TempHome.h"
+#include "ui/GlyphRecorder.h"
 
 #include "editor/PresetBar.h"
+#include "ui/LumoraLookAndFeel.h"
 #include "processor/state/UserPresets.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +247,63 @@ TEST (PresetBar, NarrowPlainBarSqueezesTheNameFirst)
     EXPECT_EQ (bar.nextButton.getWidth(), 11);   // 40 - 22 - 7 = 11 left for it
     EXPECT_EQ (bar.prevButton.getWidth(), 0);
     EXPECT_EQ (bar.nameButton.getWidth(), 0);
+}
+
+// A preset named in each language, in a category named likewise: its name on the bar, its
+// category and its name in the menu, and its name in the save dialog's text entry.
+TEST (PresetBar, NamesAndCategoriesInTheirOwnScriptsDrawWithoutBoxes)
+{
+    halcyra_test::TempHome home;
+    SmallProcessor processor;
+    lumora::LookAndFeel look (juce::Colour (0xffffc24a));
+    lumora::PresetBar bar (processor);
+    bar.setSize (600, 28);
+    const juce::PopupMenu::Options options;
+
+    for (const auto& user : qm::test::userNames())
+    {
+        if (! user.checkable())
+            continue;
+        SCOPED_TRACE (user.language);
+        const auto name = user.text();
+        ASSERT_TRUE (processor.saveUserPreset (name, name));
+        bar.changeListenerCallback (nullptr);
+
+        auto glyphs = qm::test::recordGlyphs (600, 28, [&] (juce::Graphics& g) { bar.nameButton.paintEntireComponent (g, true); });
+        int menuTexts = 0;
+        const auto menu = bar.buildMenu (bar.collectEntries());
+        const auto drawItem = [&] (const juce::PopupMenu::Item& item)
+        {
+            if (item.text != name)
+                return;
+            ++menuTexts;
+            const auto drawn = qm::test::recordGlyphs (600, 24, [&] (juce::Graphics& g)
+            {
+                look.drawPopupMenuItemWithOptions (g, { 0, 0, 600, 24 }, false, item, options);
+            });
+            glyphs.insert (glyphs.end(), drawn.begin(), drawn.end());
+        };
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            drawItem (it.getItem());
+            if (it.getItem().subMenu != nullptr)
+                for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                    drawItem (sub.getItem());
+        }
+        EXPECT_EQ (menuTexts, 2) << "the category and the preset";
+
+        // The save dialog's name entry, in the font the dialog gives its entries, not shown: a
+        // dialog on a bare display ends a console program at its first X error.
+        juce::TextEditor entry;
+        entry.setFont (look.getAlertWindowMessageFont());
+        entry.setSize (300, 24);
+        entry.setText (processor.getPresetName());
+        const auto typed = qm::test::recordGlyphs (300, 24, [&] (juce::Graphics& g) { entry.paintEntireComponent (g, true); });
+        glyphs.insert (glyphs.end(), typed.begin(), typed.end());
+
+        EXPECT_EQ ((int) glyphs.size(), 4 * name.removeCharacters (" ").length()) << "every letter drawn, four times";
+        EXPECT_EQ (qm::test::boxedCharacters (glyphs), juce::String());
+    }
 }
 
 } // namespace

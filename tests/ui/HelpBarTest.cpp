@@ -1,3 +1,5 @@
+#include "GlyphRecorder.h"
+
 #include "ui/ComponentProperties.h"
 #include "ui/HelpBar.h"
 #include "ui/Theme.h"
@@ -210,5 +212,23 @@ TEST (HelpBar, PaintsBadgeAndHairlineAndSurvivesAnyWidth)
         {
             EXPECT_TRUE (bar.createComponentSnapshot (bar.getLocalBounds(), false).isValid());
         }
+    }
+}
+
+// The help for the source's button carries the sample's name, in whatever script it is named.
+TEST (HelpBar, NamesInTheirOwnScriptsDrawWithoutBoxes)
+{
+    qm::HelpBar bar;
+    bar.setSize (900, 26);
+    bar.name = "Source";
+    for (const auto& user : qm::test::userNames())
+    {
+        if (! user.checkable())
+            continue;
+        bar.value = user.text();
+        bar.text = user.text();
+        const auto glyphs = qm::test::recordGlyphs (900, 26, [&] (juce::Graphics& g) { bar.paintEntireComponent (g, true); });
+        EXPECT_EQ ((int) glyphs.size(), 1 + 6 + 2 * user.text().removeCharacters (" ").length()) << user.language << ": badge, name, value, text";
+        EXPECT_EQ (qm::test::boxedCharacters (glyphs), juce::String()) << user.language;
     }
 }

@@ -1,8 +1,10 @@
+#include "GlyphRecorder.h"
 #include "WidgetTestSupport.h"
 
 #include "ui/ChoiceButtons.h"
 #include "ui/ComponentProperties.h"
 #include "ui/IconButton.h"
+#include "ui/LookAndFeel.h"
 #include "ui/SourceBar.h"
 #include "ui/Theme.h"
 
@@ -200,4 +202,27 @@ TEST (SourceBar, OutlinesItselfWhileFilesAreDraggedOver)
     EXPECT_NEAR (over.getRed(), qm::sectionColour (0).getRed(), 24);
     EXPECT_NEAR (over.getBlue(), qm::sectionColour (0).getBlue(), 24);
     EXPECT_NE (idle, over);
+}
+
+TEST (SourceBar, NamesInTheirOwnScriptsDrawWithoutBoxes)
+{
+    qm::LookAndFeel look (juce::Colours::orange);
+    // The source's name as the instrument shows it (a wide button) and as a plain label.
+    qm::SourceBar bar ({ sourceItem ("src-name", 1, 220, "Source", {}, 60), sourceItem ("label", 4, 220, "Source") });
+    bar.setSize (1000, 40);
+    auto* button = dynamic_cast<juce::Button*> (bar.getComponent ("src-name"));
+    auto* label = dynamic_cast<juce::Label*> (bar.getComponent ("label"));
+    ASSERT_TRUE (button != nullptr && label != nullptr);
+
+    for (const auto& name : qm::test::userNames())
+    {
+        if (! name.checkable())
+            continue;
+        SCOPED_TRACE (name.language);
+        button->setButtonText (name.text());
+        label->setText (name.text(), juce::dontSendNotification);
+        const auto glyphs = qm::test::recordGlyphs (1000, 40, [&] (juce::Graphics& g) { bar.paintEntireComponent (g, true); });
+        EXPECT_EQ ((int) glyphs.size(), 2 * name.text().removeCharacters (" ").length()) << "every letter drawn, in both";
+        EXPECT_EQ (qm::test::boxedCharacters (glyphs), juce::String());
+    }
 }
