@@ -326,7 +326,7 @@ TEST_F (EditorHostTest, CpuStepPrintsTheSharesOfTheWindowAndTheAudioThread)
 
     juce::StringArray fields;
     fields.addTokens (cpuLine.fromFirstOccurrenceOf ("cpu ", false, false), " ", {});
-    const juce::StringArray keys { "ms", "window", "audio", "other", "xserver" };
+    const juce::StringArray keys { "ms", "window", "message", "timers", "audio", "other", "xserver" };
     ASSERT_EQ (fields.size(), keys.size()) << cpuLine;
     std::map<juce::String, double> value;
     for (int i = 0; i < keys.size(); ++i)
@@ -341,7 +341,9 @@ TEST_F (EditorHostTest, CpuStepPrintsTheSharesOfTheWindowAndTheAudioThread)
 
     EXPECT_GE (value["ms"], 800.0) << cpuLine;
     EXPECT_LT (value["ms"], 5000.0) << cpuLine;
-    EXPECT_GT (value["window"], 0.0) << "the window's thread was not the one measured: " << cpuLine;
+    EXPECT_GT (value["message"], 0.0) << "the window's thread was not the one measured: " << cpuLine;
+    EXPECT_GT (value["timers"], 0.0) << "JUCE's timer threads were not found: " << cpuLine;
+    EXPECT_NEAR (value["window"], value["message"] + value["timers"], 0.02) << "the window is both: " << cpuLine;
     EXPECT_GT (value["audio"], 0.0) << "the audio thread was not the one measured: " << cpuLine;
 }
 

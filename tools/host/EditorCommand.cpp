@@ -266,9 +266,21 @@ double xServerCpuTime (Display* display)
     return ticks / (double) sysconf (_SC_CLK_TCK);
 }
 
+// CPU seconds used so far by the process's threads named "JUCE Timer": the host's and the
+// plug-in's JUCE each run one, which wakes the message thread for every timer that falls due.
+double timerThreadsCpuTime()
+{
+    double seconds = 0.0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
+            seconds += 1.0e-9 * (double) task.getChildFile ("schedstat").loadFileAsString().getLargeIntValue();
+    return seconds;
+}
+
 // Runs the message loop for the given time and reports what share of one core each part took:
-// the message thread (where the window paints, its timers run and it takes the audio thread's
-// snapshots), the audio thread, the process's other threads and the X server.
+// the window (the message thread, where the window paints, its timers run and it takes the audio
+// thread's snapshots, plus the timer threads that wake it), the audio thread, the process's
+// other threads and the X server.
 void measureCpu (Display* display, AudioThread* audio, int milliseconds, std::ostream& out)
 {
     using Clock = std::chrono::steady_clock;
@@ -278,19 +290,22 @@ void measureCpu (Display* display, AudioThread* audio, int milliseconds, std::os
     const auto messageStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
     const auto audioStart = audioTime();
     const auto processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
+    const auto timersStart = timerThreadsCpuTime();
     const auto serverStart = xServerCpuTime (display);
 
     pump (milliseconds);
 
     const auto serverEnd = xServerCpuTime (display);
+    const auto timers = timerThreadsCpuTime() - timersStart;
     const auto process = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart;
     const auto audioUsed = audioTime() - audioStart;
     const auto message = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - messageStart;
     const auto wall = std::chrono::duration<double> (Clock::now() - wallStart).count();
 
     const auto percent = [wall] (double seconds) { return juce::String (100.0 * juce::jmax (0.0, seconds) / wall, 2); };
-    out << "cpu ms=" << juce::roundToInt (1000.0 * wall) << " window=" << percent (message) << " audio=" << percent (audioUsed)
-        << " other=" << percent (process - message - audioUsed)
+    out << "cpu ms=" << juce::roundToInt (1000.0 * wall) << " window=" << percent (message + timers)
+        << " message=" << percent (message) << " timers=" << percent (timers) << " audio=" << percent (audioUsed)
+        << " other=" << percent (process - message - timers - audioUsed)
         << " xserver=" << (serverStart >= 0.0 && serverEnd >= 0.0 ? percent (serverEnd - serverStart) : juce::String ("unknown"))
         << "\n";
 }

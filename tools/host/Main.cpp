@@ -38,8 +38,9 @@ commands:
                              run steps against it; prints the sizes the window obtained
       --step S               shot=F.png, size=WxH (as a corner drag), click=X,Y, drag=X,Y,X2,Y2,
                              wait=MS, cpu=MS (wait, and print the share of one core in percent that
-                             the window, the audio thread, other threads and the X server took:
-                             cpu ms=M window=P audio=P other=P xserver=P), close, open,
+                             the window (message thread plus JUCE's timer threads), the audio
+                             thread, other threads and the X server took: cpu ms=M window=P
+                             message=P timers=P audio=P other=P xserver=P), close, open,
                              cycle=N (close and open N times); repeatable, in order
       --audio                the plug-in plays a held chord of eight notes in real time meanwhile
   help                       this text
