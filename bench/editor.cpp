@@ -8,7 +8,7 @@
 #include "BenchProcessor.h"
 
 #include "editor/SamplerHalcyraEditor.h"
-#include "ui/ImageCaches.h"
+#include "ui/foundation/ImageCaches.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // well under 100 microseconds. Run from the project root:
 //   build-release/bench/bench_knob_drawing
 
-#include "ui/KnobMetrics.h"
-#include "ui/KnobRenderer.h"
+#include "ui/knobs/KnobMetrics.h"
+#include "ui/knobs/KnobRenderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,11 +3,11 @@
 // (what each step of a live resize pays), and one frame of painters at twice the pixel density.
 //   build-release/bench/bench_ui_drawing
 
-#include "ui/CacheProbes.h"
-#include "ui/EmbeddedResources.h"
-#include "ui/Fonts.h"
-#include "ui/Painters.h"
-#include "ui/Theme.h"
+#include "ui/foundation/CacheProbes.h"
+#include "ui/foundation/EmbeddedResources.h"
+#include "ui/foundation/Fonts.h"
+#include "ui/foundation/Painters.h"
+#include "ui/foundation/Theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include "BenchProcessor.h"
 
-#include "editor/HeadsView.h"
-#include "editor/PhaseOrbit.h"
+#include "editor/views/HeadsView.h"
+#include "editor/views/PhaseOrbit.h"
 
 #include <benchmark/benchmark.h>
 

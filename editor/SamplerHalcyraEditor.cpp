@@ -3,9 +3,9 @@
 #include "processor/HelpTexts.h"
 #include "processor/SamplerHalcyraProcessor.h"
 #include "processor/sources/BuiltinSources.h"
-#include "ui/ComponentProperties.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "ui/foundation/ComponentProperties.h"
+#include "ui/foundation/Fonts.h"
+#include "ui/foundation/Theme.h"
 
 namespace sampler_halcyra
 {

@@ -11,12 +11,12 @@
     count, the clear-memory request and the parameters' raw values, which it only reads.
 */
 
-#include "editor/HeadsView.h"
-#include "editor/InstrumentLayoutEditor.h"
-#include "editor/PhaseOrbit.h"
-#include "editor/ViewState.h"
-#include "ui/SelectionBar.h"
-#include "ui/SourceBar.h"
+#include "editor/views/HeadsView.h"
+#include "editor/base/InstrumentLayoutEditor.h"
+#include "editor/views/PhaseOrbit.h"
+#include "editor/views/ViewState.h"
+#include "ui/buttons/SelectionBar.h"
+#include "ui/bars/SourceBar.h"
 #include "ui/layout/LayoutResult.h"
 #include "ui/layout/LayoutDescription.h"
 

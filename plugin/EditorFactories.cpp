@@ -1,4 +1,4 @@
-#include "editor/GenericEditor.h"
+#include "editor/base/GenericEditor.h"
 #include "editor/SamplerHalcyraEditor.h"
 #include "processor/SamplerHalcyraProcessor.h"
 #include "processor/state/BaseProcessor.h"

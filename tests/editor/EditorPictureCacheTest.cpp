@@ -4,9 +4,9 @@
 #include "ViewTestSupport.h"
 
 #include "editor/SamplerHalcyraEditor.h"
-#include "ui/CacheProbes.h"
-#include "ui/EmbeddedResources.h"
-#include "ui/ImageCaches.h"
+#include "ui/foundation/CacheProbes.h"
+#include "ui/foundation/EmbeddedResources.h"
+#include "ui/foundation/ImageCaches.h"
 
 #include <gtest/gtest.h>
 

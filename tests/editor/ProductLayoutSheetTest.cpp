@@ -1,6 +1,6 @@
 #include "editor/SamplerHalcyraEditor.h"
 
-#include "ui/Theme.h"
+#include "ui/foundation/Theme.h"
 #include "ui/UiTestHelpers.h"
 
 #include <gtest/gtest.h>

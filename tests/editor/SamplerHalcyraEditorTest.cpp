@@ -2,8 +2,8 @@
 
 #include "editor/SamplerHalcyraEditor.h"
 #include "processor/sources/BuiltinSources.h"
-#include "ui/ComponentProperties.h"
-#include "ui/Theme.h"
+#include "ui/foundation/ComponentProperties.h"
+#include "ui/foundation/Theme.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "TempHome.h"
 #include "ui/UiTestHelpers.h"
 
-#include "editor/ViewState.h"
+#include "editor/views/ViewState.h"
 #include "processor/SamplerHalcyraProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

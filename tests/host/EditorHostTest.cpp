@@ -1,7 +1,7 @@
 // The plug-in's editor in a real window on an X display, opened through JUCE's VST3 hosting by
 // the host tool's editor command, as a DAW opens it. Without a DISPLAY the suite starts Xvfb.
 
-#include "editor/EditorBase.h"
+#include "editor/base/EditorBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

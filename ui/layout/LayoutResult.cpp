@@ -1,9 +1,9 @@
 #include "ui/layout/LayoutResult.h"
 
-#include "ui/ComponentProperties.h"
-#include "ui/Fonts.h"
-#include "ui/Painters.h"
-#include "ui/Theme.h"
+#include "ui/foundation/ComponentProperties.h"
+#include "ui/foundation/Fonts.h"
+#include "ui/foundation/Painters.h"
+#include "ui/foundation/Theme.h"
 #include "ui/layout/Rounding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

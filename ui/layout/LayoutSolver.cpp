@@ -1,8 +1,8 @@
 #include "ui/layout/LayoutSolver.h"
 
 #include "ui/Compat.h"
-#include "ui/Fonts.h"
-#include "ui/KnobMetrics.h"
+#include "ui/foundation/Fonts.h"
+#include "ui/knobs/KnobMetrics.h"
 #include "ui/layout/Rounding.h"
 
 #include <algorithm>
