@@ -3,6 +3,7 @@
 #include "processor/state/StateTags.h"
 #include "TempHome.h"
 #include "ParameterTestSupport.h"
+#include "SampleTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,7 @@ TEST_F (ProductProcessorTest, StateKeepsTheSourceIdEvenForAnUnknownBuiltin)
     juce::AudioProcessor::copyXmlToBinary (*xml, changed);
     p.setStateInformation (changed.getData(), (int) changed.getSize());
     pump();
+    ASSERT_TRUE (halcyra_test::pumpUntil ([this] { return ! p.sourcePicker.isLoading(); }));
 
     EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:12");
     auto* playing = p.sourcePicker.getStore().getCurrent().get();

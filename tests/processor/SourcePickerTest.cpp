@@ -2,6 +2,7 @@
 #include "ParameterTestSupport.h"
 
 #include "processor/sources/BuiltinSources.h"
+#include "processor/sources/SampleLoader.h"
 #include "processor/sources/SourcePicker.h"
 #include "processor/state/StateTags.h"
 
@@ -68,6 +69,7 @@ TEST_F (SourcePickerTest, IdsNameBuiltinsByClampedNumber)
     SourcePicker picker (processor);
     picker.setInternal ("builtin:12");
     EXPECT_EQ (picker.getCurrentId(), "builtin:12");
+    ASSERT_TRUE (pumpUntil ([&] { return ! picker.isLoading(); }));
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (7));
 }
 
@@ -80,6 +82,7 @@ TEST_F (SourcePickerTest, ChooseSkipsTheCurrentIdUnlessMissing)
 
     picker.choose ("builtin:2");
     EXPECT_EQ (picker.getGeneration(), before + 1);
+    ASSERT_TRUE (pumpUntil ([&] { return ! picker.isLoading(); }));
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (2));
 
     const auto absent = home.folder.getChildFile ("gone.wav").getFullPathName();
@@ -190,7 +193,9 @@ TEST_F (SourcePickerTest, NewerRequestOvertakesAnOlderLoad)
     EXPECT_EQ (picker.getStore().getCurrent()->path, second);
     EXPECT_FALSE (anyRetiredFrom (picker, first));
 
-    // A built-in chosen during a load clears loading at once; the file never plays.
+    // A built-in chosen during a load clears loading at once (once synthesised); the file never
+    // plays.
+    renderBuiltinSource (3);
     picker.choose (first);
     EXPECT_TRUE (picker.isLoading());
     picker.choose ("builtin:3");
@@ -198,6 +203,34 @@ TEST_F (SourcePickerTest, NewerRequestOvertakesAnOlderLoad)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (3));
     EXPECT_FALSE (anyRetiredFrom (picker, first));
+}
+
+// Synthesis takes up to a tenth of a second, too long for the message thread: the first choice
+// of a built-in source returns at once, the sample before plays on, and the synthesis arrives
+// from the loader thread.
+TEST_F (SourcePickerTest, FirstChoiceOfABuiltinIsSynthesisedOnTheLoaderThread)
+{
+    SourcePicker picker (processor);
+    const int n = 6;
+    {
+        std::lock_guard<std::mutex> lock (builtinSourceCacheMutex());
+        builtinSourceCache()[n].reset();
+    }
+    auto gate = std::make_shared<juce::WaitableEvent>();
+    SampleLoader::addJob ([gate] { gate->wait (10000); }); // holds the loader thread meanwhile
+
+    const auto before = picker.getStore().getCurrent();
+    picker.choose (makeBuiltinId (n));
+    EXPECT_EQ (picker.getCurrentId(), makeBuiltinId (n));
+    EXPECT_TRUE (picker.isLoading());
+    EXPECT_EQ (cachedBuiltinSource (n), nullptr);
+    EXPECT_EQ (picker.getStore().getCurrent(), before);
+
+    gate->signal();
+    ASSERT_TRUE (pumpUntil ([&] { return ! picker.isLoading(); }));
+    EXPECT_FALSE (picker.isMissing());
+    ASSERT_NE (cachedBuiltinSource (n), nullptr);
+    EXPECT_EQ (picker.getStore().getCurrent(), cachedBuiltinSource (n));
 }
 
 // Named AfterDestruction*: the test command runs it under AddressSanitizer, which sees a
@@ -241,7 +274,7 @@ TEST_F (SourcePickerTest, ReadAppliesTheStatesSource)
                       });
     host.join();
     EXPECT_EQ (picker.getCurrentId(), "builtin:0");
-    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "builtin:4"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "builtin:4" && ! picker.isLoading(); }));
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (4));
 
     std::thread ([&] { picker.setInternal ("none"); }).join();
