@@ -76,9 +76,11 @@ void SourcePicker::postApply (const juce::String& id)
     post ([id, ticket] (SourcePicker& p)
     {
         {
+            // Of a burst of posts only the newest applies: the others would be replaced at once.
             const juce::ScopedLock lock (p.idLock);
-            if (p.pendingTicket == ticket)
-                p.pendingTicket = 0; // a later post stays pending
+            if (p.pendingTicket != ticket)
+                return;
+            p.pendingTicket = 0;
         }
         p.apply (id);
     });
