@@ -17,6 +17,9 @@ using sampler_halcyra::SamplerHalcyraProcessor;
 struct ProductProcessorTest : ::testing::Test
 {
     ProductProcessorTest() { p.prepareToPlay (48000.0, 512); }
+    // A source still being made on the loader thread would post its result as the message
+    // manager goes.
+    ~ProductProcessorTest() override { halcyra_test::drainLoader(); }
 
     // One block of n samples with the given raw MIDI events (position, bytes).
     juce::AudioBuffer<float> block (std::initializer_list<std::pair<int, juce::MidiMessage>> events = {}, int n = 512)

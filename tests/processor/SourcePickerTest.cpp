@@ -21,6 +21,8 @@ protected:
     juce::WavAudioFormat wav;
     halcyra_test::TestProcessor processor;
 
+    ~SourcePickerTest() override { halcyra_test::drainLoader(); }
+
     // A WAV file in the library folder (sub is a folder below it, or empty).
     juce::String libraryFile (const juce::String& sub, const juce::String& name, int frames = 1000)
     {
@@ -203,6 +205,25 @@ TEST_F (SourcePickerTest, NewerRequestOvertakesAnOlderLoad)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (3));
     EXPECT_FALSE (anyRetiredFrom (picker, first));
+}
+
+// A host that changes programs or loads states on its own thread in a burst leaves the message
+// thread one change to make, the newest.
+TEST_F (SourcePickerTest, ABurstOfPostsAppliesOnlyTheNewest)
+{
+    SourcePicker picker (processor);
+    const int before = picker.getGeneration();
+    std::thread ([&]
+                 {
+                     for (int n = 1; n < kNumBuiltinSources; ++n)
+                         picker.setInternal (makeBuiltinId (n));
+                     picker.read (juce::ValueTree (lumora::kExtraTag).setProperty ("source", "none", nullptr), "source");
+                 }).join();
+    EXPECT_EQ (picker.getIdToSave(), "none");
+    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "none"; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (picker.getGeneration(), before + 1);
+    EXPECT_EQ (picker.getStore().getCurrent(), nullptr);
 }
 
 // Synthesis takes up to a tenth of a second, too long for the message thread: the first choice
