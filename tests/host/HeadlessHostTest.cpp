@@ -1,6 +1,6 @@
 // An instance without an editor, as build machines and conformance hosts drive it: the plug-in's
 // message thread is its own, program changes and state loads come from a host thread, and the
-// host releases the instance the moment it is done with it.
+// host releases the instance as soon as it is done with it.
 
 #include "HostTestSupport.h"
 #include "StubProcessor.h"
@@ -98,8 +98,9 @@ class HostViewOfProgramsTest : public halcyra_test::HostedPluginTest
 {
 };
 
-// With no editor and no audio running, the only way the host learns what a program set is the
-// plug-in's refresh request after the change; without it the host keeps showing the old values.
+// With no editor, a program change from the host reaches the plug-in off its message thread: the
+// new values go back with the next process call, and the host reads them only when the plug-in
+// asks it to refresh after the change; without that request it keeps showing the old values.
 TEST_F (HostViewOfProgramsTest, HostSeesEveryValueAProgramSets)
 {
     for (int program = 1; program <= 12; ++program)
