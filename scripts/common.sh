@@ -13,6 +13,29 @@ configure() {
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
 
+# The AddressSanitizer tree (clang, with the fuzzers): it builds no bundle of its own, and its
+# headless host tests load the main tree's.
+configure_address_tree() {
+    configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DHALCYRA_FUZZ=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_BUILD_BENCH=OFF \
+        -DHALCYRA_HOSTED_BUNDLE="$BUILD/plugin/OrvaneHalcyra_artefacts/Release/VST3/Orvane Halcyra.vst3"
+}
+
+# Runs the headless burst-and-release test of an AddressSanitizer tree n times, each in a fresh
+# process (nothing synthesised yet); fails at the first run that does not end cleanly.
+run_headless_bursts() {
+    local tree="$1" runs="$2" run
+    for run in $(seq 1 "$runs"); do
+        if ! ASAN_OPTIONS="detect_leaks=0" "$tree/tests/halcyra_headless_tests" \
+            --gtest_filter='HeadlessHostTest.*' >"$tree/headless-burst.log" 2>&1; then
+            grep -v "JUCE Assertion" "$tree/headless-burst.log" | tail -n 40
+            echo "headless burst and release: run $run of $runs failed"
+            return 1
+        fi
+    done
+    echo "headless burst and release: $runs of $runs runs clean"
+}
+
 # Without an X display, starts Xvfb on the first free display from :90 and exports DISPLAY, its
 # screen 1280x1024x24 unless given (start_virtual_display 2400x2400x24); xvfb_pid is the server's
 # process id (empty when DISPLAY was already set). The caller kills it.

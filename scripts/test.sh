@@ -46,13 +46,17 @@ echo "Stress tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1" run_sanitized "$tsan" 'Stress*'
 
 # AddressSanitizer with clang: the stress tests again, the tests of what happens after an owner is
-# destroyed (only a sanitizer sees a use of freed memory there), and the fuzzers.
+# destroyed (only a sanitizer sees a use of freed memory there), a host releasing the bundle
+# straight after a burst of changes, and the fuzzers.
 asan="$BUILD-address"
-configure "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DHALCYRA_FUZZ=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_BUILD_BENCH=OFF
-cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer preset_fuzzer sample_fuzzer
+configure_address_tree "$asan"
+cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests halcyra_headless_tests state_fuzzer preset_fuzzer sample_fuzzer
 echo "Stress and after-destruction tests under AddressSanitizer"
 ASAN_OPTIONS="detect_leaks=0" run_sanitized "$asan" 'Stress*:*.AfterDestruction*'
+# The main tree's bundle in a host under AddressSanitizer: program changes and state loads from a
+# host thread, then a release at once (scripts/headless-bursts.sh runs it as often as asked).
+run_headless_bursts "$asan" "${HALCYRA_HEADLESS_RUNS:-3}"
+passed=$((passed + 1))
 
 # The fuzzers start from the seeds (which keep every input that once found a fault) with a
 # fixed random seed and run count, so a given commit fuzzes the same inputs on every machine;

@@ -582,20 +582,23 @@ std::vector<std::shared_ptr<SampleData>>& builtinSourceCache()
     return cache;
 }
 
+std::shared_ptr<SampleData> cachedBuiltinSource (int n)
+{
+    n = juce::jlimit (0, kNumBuiltinSources - 1, n);
+    std::lock_guard<std::mutex> lock (builtinSourceCacheMutex());
+    return builtinSourceCache()[(size_t) n];
+}
+
 std::shared_ptr<SampleData> renderBuiltinSource (int n)
 {
     n = juce::jlimit (0, kNumBuiltinSources - 1, n);
-    auto& cache = builtinSourceCache();
-    {
-        std::lock_guard<std::mutex> lock (builtinSourceCacheMutex());
-        if (auto cached = cache[(size_t) n])
-            return cached;
-    }
+    if (auto cached = cachedBuiltinSource (n))
+        return cached;
 
     auto made = synthesiseBuiltinSource (n);
 
     std::lock_guard<std::mutex> lock (builtinSourceCacheMutex());
-    auto& entry = cache[(size_t) n];
+    auto& entry = builtinSourceCache()[(size_t) n];
     if (entry == nullptr)
         entry = std::move (made);
     return entry;

@@ -31,8 +31,12 @@ extern const BuiltinSourceInfo builtinSources[kNumBuiltinSources];
 std::vector<std::shared_ptr<SampleData>>& builtinSourceCache();
 std::mutex& builtinSourceCacheMutex();
 
-// The cached source n (clamped to 0..7), synthesised first when it is not cached yet. Any thread.
+// The cached source n (clamped to 0..7), synthesised first when it is not cached yet. Any thread;
+// a first synthesis takes a tenth of a second, so not the message thread.
 std::shared_ptr<SampleData> renderBuiltinSource (int n);
+
+// The cached source n (clamped), or empty when it has not been synthesised yet. Any thread.
+std::shared_ptr<SampleData> cachedBuiltinSource (int n);
 
 // A fresh synthesis of source n (clamped), bypassing the cache. Any thread.
 std::shared_ptr<SampleData> synthesiseBuiltinSource (int n);

@@ -39,7 +39,9 @@ SourcePicker::SourcePicker (BaseProcessor& owner) : processor (&owner)
 {
     library.scan();
     // The picker is not shared yet, so it may publish on whichever thread builds it: the
-    // instrument must have its sound before the first block.
+    // instrument must have its sound before the first block, so the fallback is synthesised
+    // here (the host's thread) when no instance has needed it yet. From then on it is cached.
+    renderBuiltinSource (fallbackBuiltin);
     apply (makeBuiltinId (fallbackBuiltin));
 }
 
@@ -74,9 +76,11 @@ void SourcePicker::postApply (const juce::String& id)
     post ([id, ticket] (SourcePicker& p)
     {
         {
+            // Of a burst of posts only the newest applies: the others would be replaced at once.
             const juce::ScopedLock lock (p.idLock);
-            if (p.pendingTicket == ticket)
-                p.pendingTicket = 0; // a later post stays pending
+            if (p.pendingTicket != ticket)
+                return;
+            p.pendingTicket = 0;
         }
         p.apply (id);
     });
@@ -181,7 +185,31 @@ void SourcePicker::setInternal (const juce::String& id)
 
 void SourcePicker::publishFallback()
 {
+    // Cached since the constructor, so this never synthesises.
     store.publish (renderBuiltinSource (fallbackBuiltin));
+}
+
+void SourcePicker::loadOnLoaderThread (std::function<std::shared_ptr<SampleData>()> make)
+{
+    loading = true;
+    SampleLoader::addJob ([picker = this, weak = std::weak_ptr<bool> (alive), make = std::move (make),
+                           jobGeneration = generation]
+                          {
+                              try
+                              {
+                                  auto result = make();
+                                  juce::MessageManager::callAsync (
+                                      [picker, weak, result = std::move (result), jobGeneration]() mutable
+                                      {
+                                          if (auto flag = weak.lock(); flag != nullptr && *flag)
+                                              picker->finishLoad (std::move (result), jobGeneration);
+                                      });
+                              }
+                              catch (...)
+                              {
+                                  // Nothing could be posted; the loader thread must go on.
+                              }
+                          });
 }
 
 void SourcePicker::apply (const juce::String& id)
@@ -200,8 +228,18 @@ void SourcePicker::apply (const juce::String& id)
     }
     else if (id.startsWith (builtinPrefix))
     {
-        loading = false;
-        store.publish (renderBuiltinSource (builtinIndexFromId (id)));
+        const int n = builtinIndexFromId (id);
+        if (auto cached = cachedBuiltinSource (n))
+        {
+            loading = false;
+            store.publish (std::move (cached));
+        }
+        else
+        {
+            // A first synthesis takes up to a tenth of a second: on this thread it would stall
+            // the window, and hold up whatever the host queued behind it.
+            loadOnLoaderThread ([n] { return renderBuiltinSource (n); });
+        }
     }
     else
     {
@@ -215,25 +253,7 @@ void SourcePicker::apply (const juce::String& id)
         }
         else
         {
-            loading = true;
-            SampleLoader::addJob ([picker = this, weak = std::weak_ptr<bool> (alive), file,
-                                   jobGeneration = generation]
-                                  {
-                                      try
-                                      {
-                                          auto result = SampleLoader::decode (file);
-                                          juce::MessageManager::callAsync (
-                                              [picker, weak, result = std::move (result), jobGeneration]() mutable
-                                              {
-                                                  if (auto flag = weak.lock(); flag != nullptr && *flag)
-                                                      picker->finishLoad (std::move (result), jobGeneration);
-                                              });
-                                      }
-                                      catch (...)
-                                      {
-                                          // Nothing could be posted; the loader thread must go on.
-                                      }
-                                  });
+            loadOnLoaderThread ([file] { return SampleLoader::decode (file); });
         }
     }
 

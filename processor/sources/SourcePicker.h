@@ -21,7 +21,8 @@ bool isNoneSource (const juce::String& id);
 int builtinIndexFromId (const juce::String& id);
 
 /*  Decides what the instrument plays: a built-in source, an audio file, or nothing. The only
-    writer of its sample store; files are decoded on the loader thread and handed back here.
+    writer of its sample store; files are decoded, and built-in sources synthesised the first
+    time (the constructor's fallback excepted), on the loader thread and handed back here.
 
     Threads: the message thread for everything, with three exceptions: getCurrentId() may be
     read on any thread (host state saves); read() and setInternal() may be called on any thread
@@ -77,6 +78,9 @@ private:
     void postApply (const juce::String& id);
     void finishLoad (std::shared_ptr<SampleData> result, int jobGeneration);
     void publishFallback();
+    // Marks the source loading and publishes what make returns on the loader thread once it is
+    // back on the message thread, unless a newer request came first; empty means missing.
+    void loadOnLoaderThread (std::function<std::shared_ptr<SampleData>()> make);
     // Runs call on the message thread later, unless the picker is gone by then.
     void post (std::function<void (SourcePicker&)> call);
 

@@ -139,7 +139,10 @@ private:
     std::vector<juce::RangedAudioParameter*> rangedParameters() const;
     // The live tree copied under stateLock, with the preset name read under the same lock.
     juce::ValueTree copyLiveState (juce::String* presetNameOut);
+    // Posts the undo history's rebuild after a state load; of a burst of loads only the newest
+    // rebuilds, since each one starts the history over.
     void postStateLoadFollowUp();
+    std::atomic<juce::uint32> stateLoadCount { 0 };
     bool currentStateIsRecorded();
 
     juce::String presetName { "Init" };

@@ -211,9 +211,10 @@ void BaseProcessor::postStateLoadFollowUp()
         weak = this;
     }
 
-    juce::MessageManager::callAsync ([weak]() mutable
+    const auto load = ++stateLoadCount;
+    juce::MessageManager::callAsync ([weak, load]() mutable
     {
-        if (auto* self = weak.get())
+        if (auto* self = weak.get(); self != nullptr && self->stateLoadCount.load() == load)
         {
             self->undoHistory.clear();
             self->undoIndex = -1;

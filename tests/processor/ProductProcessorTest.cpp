@@ -3,6 +3,7 @@
 #include "processor/state/StateTags.h"
 #include "TempHome.h"
 #include "ParameterTestSupport.h"
+#include "SampleTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@ using sampler_halcyra::SamplerHalcyraProcessor;
 struct ProductProcessorTest : ::testing::Test
 {
     ProductProcessorTest() { p.prepareToPlay (48000.0, 512); }
+    // A source still being made on the loader thread would post its result as the message
+    // manager goes.
+    ~ProductProcessorTest() override { halcyra_test::drainLoader(); }
 
     // One block of n samples with the given raw MIDI events (position, bytes).
     juce::AudioBuffer<float> block (std::initializer_list<std::pair<int, juce::MidiMessage>> events = {}, int n = 512)
@@ -194,6 +198,7 @@ TEST_F (ProductProcessorTest, StateKeepsTheSourceIdEvenForAnUnknownBuiltin)
     juce::AudioProcessor::copyXmlToBinary (*xml, changed);
     p.setStateInformation (changed.getData(), (int) changed.getSize());
     pump();
+    ASSERT_TRUE (halcyra_test::pumpUntil ([this] { return ! p.sourcePicker.isLoading(); }));
 
     EXPECT_EQ (p.sourcePicker.getCurrentId(), "builtin:12");
     auto* playing = p.sourcePicker.getStore().getCurrent().get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/sources/SampleData.h"
+#include "processor/sources/SampleLoader.h"
 #include "TempHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -62,6 +63,15 @@ inline void writeRawWav (const juce::File& file, int channels, juce::uint32 rate
 }
 
 // Runs the message loop until done() holds or the time is up; true when it held.
+// Waits until every job queued on the loader thread so far has run (and posted what it posts), so
+// none of them meets the message manager of a test that has ended.
+inline void drainLoader()
+{
+    auto drained = std::make_shared<juce::WaitableEvent>();
+    lumora::SampleLoader::addJob ([drained] { drained->signal(); });
+    drained->wait (10000);
+}
+
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -2,6 +2,7 @@
 #include "ParameterTestSupport.h"
 
 #include "processor/sources/BuiltinSources.h"
+#include "processor/sources/SampleLoader.h"
 #include "processor/sources/SourcePicker.h"
 #include "processor/state/StateTags.h"
 
@@ -19,6 +20,8 @@ protected:
     halcyra_test::TempHome home;
     juce::WavAudioFormat wav;
     halcyra_test::TestProcessor processor;
+
+    ~SourcePickerTest() override { halcyra_test::drainLoader(); }
 
     // A WAV file in the library folder (sub is a folder below it, or empty).
     juce::String libraryFile (const juce::String& sub, const juce::String& name, int frames = 1000)
@@ -68,6 +71,7 @@ TEST_F (SourcePickerTest, IdsNameBuiltinsByClampedNumber)
     SourcePicker picker (processor);
     picker.setInternal ("builtin:12");
     EXPECT_EQ (picker.getCurrentId(), "builtin:12");
+    ASSERT_TRUE (pumpUntil ([&] { return ! picker.isLoading(); }));
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (7));
 }
 
@@ -80,6 +84,7 @@ TEST_F (SourcePickerTest, ChooseSkipsTheCurrentIdUnlessMissing)
 
     picker.choose ("builtin:2");
     EXPECT_EQ (picker.getGeneration(), before + 1);
+    ASSERT_TRUE (pumpUntil ([&] { return ! picker.isLoading(); }));
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (2));
 
     const auto absent = home.folder.getChildFile ("gone.wav").getFullPathName();
@@ -190,7 +195,9 @@ TEST_F (SourcePickerTest, NewerRequestOvertakesAnOlderLoad)
     EXPECT_EQ (picker.getStore().getCurrent()->path, second);
     EXPECT_FALSE (anyRetiredFrom (picker, first));
 
-    // A built-in chosen during a load clears loading at once; the file never plays.
+    // A built-in chosen during a load clears loading at once (once synthesised); the file never
+    // plays.
+    renderBuiltinSource (3);
     picker.choose (first);
     EXPECT_TRUE (picker.isLoading());
     picker.choose ("builtin:3");
@@ -198,6 +205,53 @@ TEST_F (SourcePickerTest, NewerRequestOvertakesAnOlderLoad)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (3));
     EXPECT_FALSE (anyRetiredFrom (picker, first));
+}
+
+// A host that changes programs or loads states on its own thread in a burst leaves the message
+// thread one change to make, the newest.
+TEST_F (SourcePickerTest, ABurstOfPostsAppliesOnlyTheNewest)
+{
+    SourcePicker picker (processor);
+    const int before = picker.getGeneration();
+    std::thread ([&]
+                 {
+                     for (int n = 1; n < kNumBuiltinSources; ++n)
+                         picker.setInternal (makeBuiltinId (n));
+                     picker.read (juce::ValueTree (lumora::kExtraTag).setProperty ("source", "none", nullptr), "source");
+                 }).join();
+    EXPECT_EQ (picker.getIdToSave(), "none");
+    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "none"; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (picker.getGeneration(), before + 1);
+    EXPECT_EQ (picker.getStore().getCurrent(), nullptr);
+}
+
+// Synthesis takes up to a tenth of a second, too long for the message thread: the first choice
+// of a built-in source returns at once, the sample before plays on, and the synthesis arrives
+// from the loader thread.
+TEST_F (SourcePickerTest, FirstChoiceOfABuiltinIsSynthesisedOnTheLoaderThread)
+{
+    SourcePicker picker (processor);
+    const int n = 6;
+    {
+        std::lock_guard<std::mutex> lock (builtinSourceCacheMutex());
+        builtinSourceCache()[n].reset();
+    }
+    auto gate = std::make_shared<juce::WaitableEvent>();
+    SampleLoader::addJob ([gate] { gate->wait (10000); }); // holds the loader thread meanwhile
+
+    const auto before = picker.getStore().getCurrent();
+    picker.choose (makeBuiltinId (n));
+    EXPECT_EQ (picker.getCurrentId(), makeBuiltinId (n));
+    EXPECT_TRUE (picker.isLoading());
+    EXPECT_EQ (cachedBuiltinSource (n), nullptr);
+    EXPECT_EQ (picker.getStore().getCurrent(), before);
+
+    gate->signal();
+    ASSERT_TRUE (pumpUntil ([&] { return ! picker.isLoading(); }));
+    EXPECT_FALSE (picker.isMissing());
+    ASSERT_NE (cachedBuiltinSource (n), nullptr);
+    EXPECT_EQ (picker.getStore().getCurrent(), cachedBuiltinSource (n));
 }
 
 // Named AfterDestruction*: the test command runs it under AddressSanitizer, which sees a
@@ -241,7 +295,7 @@ TEST_F (SourcePickerTest, ReadAppliesTheStatesSource)
                       });
     host.join();
     EXPECT_EQ (picker.getCurrentId(), "builtin:0");
-    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "builtin:4"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "builtin:4" && ! picker.isLoading(); }));
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (4));
 
     std::thread ([&] { picker.setInternal ("none"); }).join();
