@@ -3,7 +3,8 @@
 # then the stress tests under ThreadSanitizer, the stress and after-destruction tests under
 # AddressSanitizer, then each fuzzer for a bounded time. Every tree is built with assertions on
 # (jassert, assert and JUCE's debug checks; a failed jassert in project code fails its test), and
-# the main tree fails on any warning in project code. Each sanitizer tree builds only what it runs.
+# fails on any warning in project code, under gcc and clang alike. Each sanitizer tree builds
+# only what it runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -49,7 +50,7 @@ TSAN_OPTIONS="halt_on_error=1" run_sanitized "$tsan" 'Stress*'
 # destroyed (only a sanitizer sees a use of freed memory there), and the fuzzers.
 asan="$BUILD-address"
 configure "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DHALCYRA_FUZZ=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_BUILD_BENCH=OFF
+    -DHALCYRA_FUZZ=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_BUILD_BENCH=OFF -DHALCYRA_WERROR=ON
 cmake --build "$asan" -j "$JOBS" --target halcyra_processor_tests state_fuzzer preset_fuzzer sample_fuzzer
 echo "Stress and after-destruction tests under AddressSanitizer"
 ASAN_OPTIONS="detect_leaks=0" run_sanitized "$asan" 'Stress*:*.AfterDestruction*'
