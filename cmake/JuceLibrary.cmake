@@ -32,8 +32,9 @@ target_compile_definitions(halcyra_juce
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
 # Everything that links the library sees the module headers and the module definitions,
-# without compiling the module sources again.
-target_include_directories(halcyra_juce INTERFACE
+# without compiling the module sources again. The headers count as system headers there, so the
+# project's warning flags (and -Werror) judge only the project's own code, under either compiler.
+target_include_directories(halcyra_juce SYSTEM INTERFACE
     $<TARGET_PROPERTY:halcyra_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(halcyra_juce INTERFACE
     $<TARGET_PROPERTY:halcyra_juce,COMPILE_DEFINITIONS>)

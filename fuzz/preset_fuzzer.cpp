@@ -1,5 +1,6 @@
 // libFuzzer target: preset files into loadUserPreset; whatever loads must save as a preset and
 // load back to the same sound.
+#include "FuzzEntry.h"
 #include "FuzzProcessor.h"
 #include "processor/state/UserPresets.h"
 

@@ -1,6 +1,8 @@
 // libFuzzer target: the bytes of one audio file through the sample loader's own decoding path,
 // once under each name a user's file can have, so every format's reader sees every input the
 // way the loader picks it (by extension). A decoded sample must be one the engine can play.
+#include "FuzzEntry.h"
+
 #include "processor/sources/SampleLoader.h"
 
 #include <cmath>
@@ -34,7 +36,6 @@ void checkPlayable (const lumora::SampleData& sample, const juce::File& name)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     for (const char* extension : { "wav", "aiff", "flac", "ogg", "mp3" })

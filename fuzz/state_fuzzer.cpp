@@ -1,5 +1,6 @@
 // libFuzzer target: plug-in state blobs into setStateInformation, both as given and with the
 // input as the XML text behind a correct header.
+#include "FuzzEntry.h"
 #include "FuzzProcessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

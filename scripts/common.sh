@@ -17,7 +17,7 @@ configure() {
 # headless host tests load the main tree's.
 configure_address_tree() {
     configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DHALCYRA_FUZZ=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_BUILD_BENCH=OFF \
+        -DHALCYRA_FUZZ=ON -DHALCYRA_ASSERTIONS=ON -DHALCYRA_BUILD_BENCH=OFF -DHALCYRA_WERROR=ON \
         -DHALCYRA_HOSTED_BUNDLE="$BUILD/plugin/OrvaneHalcyra_artefacts/Release/VST3/Orvane Halcyra.vst3"
 }
 

@@ -2,8 +2,9 @@
 # Builds everything and runs the whole suite: unit tests and the tests through the built VST3,
 # then the stress tests under ThreadSanitizer, the stress and after-destruction tests under
 # AddressSanitizer, then each fuzzer for a bounded time. Every tree is built with assertions on
-# (jassert, assert and JUCE's debug checks; a failed jassert in project code fails its test), and
-# the main tree fails on any warning in project code. Each sanitizer tree builds only what it runs.
+# (jassert, assert and JUCE's debug checks; a failed jassert in project code fails its test) and
+# fails on any warning in project code, under gcc and clang alike. Each sanitizer tree builds
+# only what it runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -40,7 +41,7 @@ run_sanitized() {
 # ThreadSanitizer: the stress tests only.
 tsan="$BUILD-thread"
 configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_SANITIZE=thread -DHALCYRA_ASSERTIONS=ON \
-    -DHALCYRA_BUILD_BENCH=OFF
+    -DHALCYRA_BUILD_BENCH=OFF -DHALCYRA_WERROR=ON
 cmake --build "$tsan" -j "$JOBS" --target halcyra_processor_tests
 echo "Stress tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1" run_sanitized "$tsan" 'Stress*'

@@ -25,6 +25,7 @@ void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bo
 PresetBar::PresetBar (lumora::BaseProcessor& p) : processor (p)
 {
     openFolder = [this] (const juce::File& folder) { startFolderBrowser (folder); };
+    reportSaveFailure = [this] (const juce::String& reason) { showSaveFailure (reason); };
 
     addAndMakeVisible (prevButton);
     addAndMakeVisible (nextButton);
@@ -246,19 +247,20 @@ bool PresetBar::savePreset (const juce::String& name, const juce::String& catego
 {
     if (name.trim().isEmpty())
         return true;
-    if (processor.saveUserPreset (name, category))
+    const auto result = processor.saveUserPreset (name, category);
+    if (result)
         return true;
-    showSaveFailure (name.trim());
+    if (reportSaveFailure != nullptr)
+        reportSaveFailure (result.error);
     return false;
 }
 
-void PresetBar::showSaveFailure (const juce::String& name)
+void PresetBar::showSaveFailure (const juce::String& reason)
 {
     if (! isShowing())
         return; // no window to show it over
 
-    dialog = makeDialog (*this, "Save preset",
-                         "\"" + name + "\" could not be saved: the preset folder could not be written.");
+    dialog = makeDialog (*this, "Save preset", reason);
     dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
 
     juce::WeakReference<PresetBar> weak (this);

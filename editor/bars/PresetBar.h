@@ -73,8 +73,8 @@ public:
     void saveDialogFinished (int result);
 
     // Saves under the name and category (trimmed; empty or "User" is the folder itself). A
-    // blank name saves nothing and returns true; a failed write shows a message and returns
-    // false.
+    // blank name saves nothing and returns true; a refused name or a failed write reports the
+    // save's reason and returns false.
     bool savePreset (const juce::String& name, const juce::String& category);
 
     // Switches the bar and its name button to the centred layout look, once, and lays out.
@@ -91,6 +91,10 @@ public:
     // one argument, no shell between. Tests replace it.
     std::function<void (const juce::File&)> openFolder;
 
+    // Tells the user why a save wrote nothing; by default a message over the editor (none while
+    // the bar is not on screen). Tests replace it.
+    std::function<void (const juce::String& reason)> reportSaveFailure;
+
     lumora::BaseProcessor& processor;
     bool layoutMode = false;
     qm::IconButton prevButton { "prev", qm::IconButton::chevronUp };
@@ -101,7 +105,7 @@ public:
 private:
     void showMenu();
     void showSaveDialog();
-    void showSaveFailure (const juce::String& name);
+    void showSaveFailure (const juce::String& reason);
     void openPresetFolder();
     void startFolderBrowser (const juce::File& folder);
     void closePopups();

@@ -159,6 +159,8 @@ void Knob::resized()
 void Knob::mouseEnter (const juce::MouseEvent&) { refreshValueLabel(); }
 void Knob::mouseExit (const juce::MouseEvent&) { refreshValueLabel(); }
 void Knob::mouseUp (const juce::MouseEvent&) { refreshValueLabel(); }
+// Alt pressed or released while the pointer rests on the knob: the vary text follows at once.
+void Knob::modifierKeysChanged (const juce::ModifierKeys&) { refreshValueLabel(); }
 
 void Knob::sliderValueChanged (juce::Slider*) { refreshValueLabel(); }
 

@@ -52,7 +52,7 @@ HALCYRA_LANES_INLINE FloatLanes readFractional (const float* const (&buffer)[4],
 
     const __m128i lower = _mm_and_si128 (below, mask);
     alignas (16) int frame[4];
-    _mm_store_si128 ((__m128i*) frame, lower);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (frame), lower);
     FloatLanes first, second;
     if (laneBits (_mm_castsi128_ps (_mm_cmpeq_epi32 (lower, mask))) == 0)
     {
@@ -61,7 +61,7 @@ HALCYRA_LANES_INLINE FloatLanes readFractional (const float* const (&buffer)[4],
     else
     {
         alignas (16) int upper[4];
-        _mm_store_si128 ((__m128i*) upper, _mm_and_si128 (_mm_add_epi32 (lower, _mm_set1_epi32 (1)), mask));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (upper), _mm_and_si128 (_mm_add_epi32 (lower, _mm_set1_epi32 (1)), mask));
         first = FloatLanes (buffer[0][frame[0]], buffer[1][frame[1]], buffer[2][frame[2]], buffer[3][frame[3]]);
         second = FloatLanes (buffer[0][upper[0]], buffer[1][upper[1]], buffer[2][upper[2]], buffer[3][upper[3]]);
     }
@@ -329,8 +329,8 @@ HALCYRA_LANES_INLINE void FdnReverb::processRun (const float* inLeft, const floa
         gain[v] = FloatLanes::load (lineGain.data() + 4 * v);
         state[v] = FloatLanes::load (dampingState + 4 * v);
         coefficient[v] = FloatLanes::load (dampingCoefficient + 4 * v);
-        written[v] = _mm_load_si128 ((const __m128i*) (writeIndex + 4 * v));
-        masks[v] = _mm_load_si128 ((const __m128i*) (mask + 4 * v));
+        written[v] = _mm_load_si128 (reinterpret_cast<const __m128i*> (writeIndex + 4 * v));
+        masks[v] = _mm_load_si128 (reinterpret_cast<const __m128i*> (mask + 4 * v));
     }
     const FloatLanes one (1.0f), depth (modDepth);
     const __m128i oneFrame = _mm_set1_epi32 (1);

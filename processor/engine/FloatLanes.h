@@ -86,7 +86,7 @@ inline FloatLanes framesAndFractions (const double* position, double shift, int 
     const __m128i frameLow = _mm_cvttpd_epi32 (low), frameHigh = _mm_cvttpd_epi32 (high);
     const __m128 fractionLow = _mm_cvtpd_ps (_mm_sub_pd (low, _mm_cvtepi32_pd (frameLow)));
     const __m128 fractionHigh = _mm_cvtpd_ps (_mm_sub_pd (high, _mm_cvtepi32_pd (frameHigh)));
-    _mm_storeu_si128 ((__m128i*) frame, _mm_unpacklo_epi64 (frameLow, frameHigh));
+    _mm_storeu_si128 (reinterpret_cast<__m128i_u*> (frame), _mm_unpacklo_epi64 (frameLow, frameHigh));
     return _mm_movelh_ps (fractionLow, fractionHigh);
 }
 
@@ -95,8 +95,8 @@ inline void loadPairs (const float* p0, const float* p1, const float* p2, const 
                        FloatLanes& first, FloatLanes& second) noexcept
 {
     const __m128 zero = _mm_setzero_ps();
-    const __m128 pairs01 = _mm_loadh_pi (_mm_loadl_pi (zero, (const __m64*) p0), (const __m64*) p1);
-    const __m128 pairs23 = _mm_loadh_pi (_mm_loadl_pi (zero, (const __m64*) p2), (const __m64*) p3);
+    const __m128 pairs01 = _mm_loadh_pi (_mm_loadl_pi (zero, reinterpret_cast<const __m64*> (p0)), reinterpret_cast<const __m64*> (p1));
+    const __m128 pairs23 = _mm_loadh_pi (_mm_loadl_pi (zero, reinterpret_cast<const __m64*> (p2)), reinterpret_cast<const __m64*> (p3));
     first = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
     second = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
 }
@@ -162,7 +162,7 @@ HALCYRA_WIDE_LANES inline void loadPairsEight (const float* data, const int (&fi
 {
     auto pairs = [data, &first] (int p, int q)
     {
-        return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (data + first[p])), (const __m64*) (data + first[q]));
+        return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (data + first[p])), reinterpret_cast<const __m64*> (data + first[q]));
     };
     const __m256 low = FloatLanes8 (pairs (0, 1), pairs (4, 5)).v;
     const __m256 high = FloatLanes8 (pairs (2, 3), pairs (6, 7)).v;
@@ -185,8 +185,8 @@ HALCYRA_WIDE_LANES inline FloatLanes8 framesAndFractionsEight (const double* pos
     const __m128 fractionLow = _mm256_cvtpd_ps (_mm256_sub_pd (low, _mm256_cvtepi32_pd (frameLow)));
     const __m128 fractionHigh = _mm256_cvtpd_ps (_mm256_sub_pd (high, _mm256_cvtepi32_pd (frameHigh)));
     const __m128i moved = _mm_set1_epi32 (offset);
-    _mm_storeu_si128 ((__m128i*) frame, _mm_add_epi32 (frameLow, moved));
-    _mm_storeu_si128 ((__m128i*) (frame + 4), _mm_add_epi32 (frameHigh, moved));
+    _mm_storeu_si128 (reinterpret_cast<__m128i_u*> (frame), _mm_add_epi32 (frameLow, moved));
+    _mm_storeu_si128 (reinterpret_cast<__m128i_u*> (frame + 4), _mm_add_epi32 (frameHigh, moved));
     return FloatLanes8 (FloatLanes (fractionLow), FloatLanes (fractionHigh));
 }
 #pragma GCC diagnostic pop

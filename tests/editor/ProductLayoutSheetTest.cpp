@@ -13,7 +13,7 @@ TEST (ProductLayoutSheet, WritesTheSolvedLayoutAsAPicture)
 {
     const auto layout = sampler_halcyra::SamplerHalcyraEditor::makeEditorLayout();
     constexpr float scale = 1.5f;
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (layout.width * scale), juce::roundToInt (layout.height * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) layout.width * scale), juce::roundToInt ((float) layout.height * scale), true);
     {
         juce::Graphics g (image);
         g.fillAll (qm::theme::background);

@@ -34,6 +34,35 @@ TEST (ProductLayout, SolvesToItsDesignSizeWithoutWarnings)
     EXPECT_TRUE (layout.warnings.isEmpty()) << layout.warnings.joinIntoString ("\n");
 }
 
+// Cells whose rectangles follow from the band spans and size classes, worked out by hand: the
+// source bar and the 206-unit work area (200 plus the height slack of 6) put the top row at
+// y 310; the motion and harmony column is 360 wide and the heads section takes the row's spare
+// 144 units (552 wide at x 380); its six 88-unit pages share 4 units of slack as gaps of 0.8.
+TEST (ProductLayout, BandCellsFollowTheirSpansAndSizeClasses)
+{
+    const auto layout = SamplerHalcyraEditor::makeEditorLayout();
+    const struct { const char* name; float x, y, w, h; int sizeClass, kind, colour; } expected[] = {
+        { "mode", 28.0f, 342.0f, 328.0f, 24.0f, 3, 5, -1 },     // one span of 3 x 112, a 24-unit control in the 40 strip
+        { "key", 28.0f, 536.0f, 104.0f, 26.0f, 3, 1, -1 },      // span 1 of 3 in 336: 112, at the strip's foot below its caption
+        { "scale", 140.0f, 536.0f, 216.0f, 26.0f, 3, 1, -1 },   // span 2: 224
+        { "h1-row0", 404.0f, 354.4f, 64.0f, 60.0f, 2, 0, 0 },   // a 64-unit knob centred in its page, 60 high in a page
+        { "h1-rev", 396.0f, 605.6f, 80.0f, 24.0f, 3, 6, 0 },    // the strip below four rows of 60 + 0.8
+    };
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.name);
+        const auto* cell = layout.findCell (e.name);
+        ASSERT_NE (cell, nullptr);
+        EXPECT_NEAR (cell->x, e.x, 0.01f);
+        EXPECT_NEAR (cell->y, e.y, 0.01f);
+        EXPECT_NEAR (cell->w, e.w, 0.01f);
+        EXPECT_NEAR (cell->h, e.h, 0.01f);
+        EXPECT_EQ (cell->sizeClass, e.sizeClass);
+        EXPECT_EQ (cell->widgetKind, e.kind);
+        EXPECT_EQ (cell->colourIndex, e.colour);
+    }
+}
+
 TEST (ProductLayout, HasEveryCellTheEditorNeedsOnce)
 {
     const auto layout = SamplerHalcyraEditor::makeEditorLayout();

@@ -114,9 +114,9 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         g.setGradientFill (vertical (juce::Colours::white.withAlpha (0.1f * a), 0.5f, juce::Colours::white.withAlpha (0.0f), 0.45f * m + 0.5f));
         fill (main);
     }
-    else if (! on)
+    else if (! on && connected)
     {
-        // A segment of a joined row.
+        // A segment of a joined row, held down or not.
         g.setColour ((highlighted ? theme::well.brighter (0.04f) : theme::well).withMultipliedAlpha (a));
         fill (whole);
         g.setColour (theme::line.withMultipliedAlpha (a));
@@ -127,7 +127,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         g.setGradientFill (vertical (juce::Colours::black.withAlpha (0.34f * a), 0.0f, juce::Colours::transparentBlack, juce::jmin (0.3f * h, 5.0f)));
         fill (whole);
     }
-    else if (! enabled)
+    else if (on && ! enabled)
     {
         // On but disabled: a tinted well at full alpha, so the choice still reads.
         const auto rect = connected ? whole : main;

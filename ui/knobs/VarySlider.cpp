@@ -83,6 +83,12 @@ void VarySlider::mouseDoubleClick (const juce::MouseEvent& e)
         juce::Slider::mouseDoubleClick (e);
 }
 
+void VarySlider::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    juce::Slider::modifierKeysChanged (modifiers);
+    juce::Component::modifierKeysChanged (modifiers);
+}
+
 void VarySlider::timerCallback()
 {
     if (! hasRangeCallbacks())

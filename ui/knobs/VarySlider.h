@@ -37,6 +37,9 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    // Passes modifier changes on to the owner as well (juce::Slider keeps them to itself), so
+    // an owner can follow Alt while the pointer rests.
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
 
     // The refresh: copies the range and the live draw into the properties, repainting only
     // when either changed.

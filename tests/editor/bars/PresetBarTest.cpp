@@ -205,8 +205,36 @@ TEST (PresetBar, AFailedWriteIsReported)
     ASSERT_TRUE (blocker.getParentDirectory().createDirectory());
     ASSERT_TRUE (blocker.replaceWithText ("in the way"));
 
+    juce::StringArray reports;
+    bar.reportSaveFailure = [&reports] (const juce::String& reason) { reports.add (reason); };
     EXPECT_FALSE (bar.savePreset ("Lost", "User"));
     EXPECT_EQ (processor.getPresetName(), "Lost"); // the name is set whatever the outcome
+    EXPECT_EQ (reports, juce::StringArray ("The folder " + lumora::getUserPresetFolder().getFullPathName() + " could not be created."));
+}
+
+TEST (PresetBar, ARefusedNameIsReportedWithItsReason)
+{
+    halcyra_test::TempHome home;
+    SmallProcessor processor;
+    lumora::PresetBar bar (processor);
+    juce::StringArray reports;
+    bar.reportSaveFailure = [&reports] (const juce::String& reason) { reports.add (reason); };
+
+    const struct { const char* name; const char* category; const char* reason; } cases[] = {
+        { "::", "User", "\"::\" cannot be used as a preset file name." },
+        { " ... ", "User", "\"...\" cannot be used as a preset file name." },
+        { "Pads/../../Out", "", "\"Pads/../../Out\" cannot be used as a preset file name." },
+        { "Pad", "../Elsewhere", "\"../Elsewhere\" cannot be used as a category folder." },
+        { "Pad", "Keys/..", "\"Keys/..\" cannot be used as a category folder." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name + juce::String (" in ") + c.category);
+        reports.clear();
+        EXPECT_FALSE (bar.savePreset (c.name, c.category));
+        EXPECT_EQ (reports, juce::StringArray (c.reason));
+    }
+    EXPECT_FALSE (lumora::getUserPresetFolder().exists()) << "nothing was written";
 }
 
 TEST (PresetBar, LayoutLookCentresTheGroupAroundTheName)

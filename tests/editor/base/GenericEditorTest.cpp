@@ -113,6 +113,93 @@ TEST (GenericEditor, KnobVaryRangeIsOneUndoStep)
     EXPECT_FLOAT_EQ (processor.vary.getDepth (level.getVarySlot()), 0.5f);
 }
 
+// A window without a display: its peer only keeps its bounds, which is all the mouse sources
+// need to find the component under the pointer.
+struct HeadlessWindow final : juce::Component
+{
+    struct Peer final : juce::ComponentPeer
+    {
+        explicit Peer (juce::Component& c) : juce::ComponentPeer (c, 0), bounds (c.getBounds()) {}
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& r, bool) override { bounds = r; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return true; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return true; }
+        void grabFocus() override {}
+        void repaint (const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return {}; }
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+        juce::Rectangle<int> bounds;
+    };
+
+    juce::ComponentPeer* createNewPeer (int, void*) override { return new Peer (*this); }
+};
+
+// Alt pressed and released while the pointer rests on a knob, reported as a window reports a
+// modifier key: the label follows each change with no mouse move between.
+TEST (GenericEditor, KnobVaryTextFollowsAltWhileThePointerRests)
+{
+    SmallProcessor processor;
+    HeadlessWindow window;
+    lumora::Knob knob (processor, "level", {});
+    processor.vary.setDepth (knob.getVarySlot(), 0.25f);
+    window.setSize (120, 140);
+    window.addAndMakeVisible (knob);
+    knob.setBounds (window.getLocalBounds());
+    // The mouse sources ask the display where the pointer is: the slider goes there.
+    const auto sliderCentre = knob.slider.getBounds().getCentre();
+    window.setTopLeftPosition (juce::Desktop::getMousePosition() - sliderCentre);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto movePointer = [peer] (juce::Point<float> at)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    const auto saved = juce::ModifierKeys::currentModifiers;
+    const auto press = [peer] (juce::ModifierKeys mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleModifierKeysChange();
+    };
+
+    movePointer (sliderCentre.toFloat());
+    ASSERT_TRUE (knob.slider.isMouseOver());
+    const auto valueText = knob.label.getText();
+    EXPECT_EQ (valueText, knob.slider.getTextFromValue (knob.slider.getValue()));
+
+    press (juce::ModifierKeys::altModifier);
+    EXPECT_EQ (knob.label.getText(), juce::String::fromUTF8 ("Vary \xc2\xb1" "25 %"));
+    press (juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (knob.label.getText(), juce::String::fromUTF8 ("Vary \xc2\xb1" "25 %"));
+    press ({});
+    EXPECT_EQ (knob.label.getText(), valueText);
+
+    juce::ModifierKeys::currentModifiers = saved;
+    movePointer ({ -50.0f, -50.0f });
+}
+
 TEST (GenericEditor, ChoiceLayoutAtTwoHeights)
 {
     SmallProcessor processor;

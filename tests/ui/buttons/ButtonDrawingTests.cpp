@@ -85,6 +85,56 @@ TEST (ButtonDrawing, StandaloneButtonsKeepAOnePixelLip)
     }
 }
 
+// Each look by its body's centre and its outline, painted at four times the size on the window
+// base so the outline (one pixel from 0.5 in most looks, from 0.75 when on and disabled) covers
+// a whole row: row 3 is y 0.75 to 1 of the button.
+TEST (ButtonDrawing, BodiesAndOutlinesFollowTheButtonsState)
+{
+    Bench bench;
+    juce::Component header;
+    bench.root.addAndMakeVisible (header);
+    header.setBounds (0, 0, 400, 40);
+    qm::markOnDark (header);
+
+    constexpr int row = juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight;
+    const struct { bool on; int edges; bool down, enabled, dark; juce::uint32 centre, outline; const char* what; } cases[] = {
+        { false, 0, false, true, false, 0xff232429, 0xff3a3a3d, "raised" },
+        { false, 0, true, true, false, 0xff191a1e, 0xff584e44, "pressed: dark gradient under a warm-grey outline" },
+        { false, 0, true, false, false, 0xff121316, 0xff302b29, "pressed and disabled, at 45 %" },
+        { false, row, false, true, false, 0xff0f1013, 0xff2d2e33, "row segment" },
+        { false, row, true, true, false, 0xff0f1013, 0xff2d2e33, "row segment held down stays a segment" },
+        { true, 0, false, true, false, 0xffbb8256, 0xffa06339, "lit amber" },
+        { true, 0, true, true, false, 0xffbb8256, 0xffa06339, "lit amber held down" },
+        { true, row, false, true, false, 0xffbd8458, 0xffa06339, "lit amber segment" },
+        { true, 0, false, false, false, 0xff221a17, 0xff6d4529, "on and disabled: tinted well, faint accent outline" },
+        { false, 0, true, true, true, 0xff1f2025, 0xff313236, "on dark, pressed" },
+        { true, 0, false, true, true, 0xffc9783f, 0xffcd834e, "on dark, lit" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::TextButton button;
+        (c.dark ? header : bench.root).addAndMakeVisible (button);
+        button.setBounds (0, 0, 80, 24);
+        button.setConnectedEdges (c.edges);
+        button.setToggleState (c.on, juce::dontSendNotification);
+        button.setEnabled (c.enabled);
+
+        juce::Image image (juce::Image::ARGB, 320, 96, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (qm::theme::background);
+            g.addTransform (juce::AffineTransform::scale (4.0f));
+            bench.look.drawButtonBackground (g, button, button.findColour (juce::TextButton::buttonColourId), false, c.down);
+        }
+        EXPECT_LE (qm::test::colourDistance (image.getPixelAt (160, 48), juce::Colour (c.centre)), 3)
+            << image.getPixelAt (160, 48).toDisplayString (false);
+        EXPECT_LE (qm::test::colourDistance (image.getPixelAt (160, 3), juce::Colour (c.outline)), 4)
+            << image.getPixelAt (160, 3).toDisplayString (false);
+    }
+}
+
 TEST (ButtonDrawing, DisabledButtons)
 {
     Bench bench;

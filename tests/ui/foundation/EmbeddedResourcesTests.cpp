@@ -79,8 +79,8 @@ TEST (EmbeddedResources, PicturesHaveTheirSizesAndFormats)
         const float c = (float) k.side / 2.0f;
         for (float angle = 0.0f; angle < 6.28f; angle += 0.7f)
         {
-            auto at = [&] (float r) { return image.getPixelAt ((int) (c + r * k.side * std::sin (angle)),
-                                                               (int) (c - r * k.side * std::cos (angle))); };
+            auto at = [&] (float r) { return image.getPixelAt ((int) (c + r * (float) k.side * std::sin (angle)),
+                                                               (int) (c - r * (float) k.side * std::cos (angle))); };
             EXPECT_EQ (at (0.0f).getAlpha(), 255);
             EXPECT_EQ (at (0.36f).getAlpha(), 255) << "side " << k.side << " angle " << angle;
             EXPECT_EQ (at (0.39f).getAlpha(), 0) << "side " << k.side << " angle " << angle;

@@ -167,7 +167,7 @@ TEST (CardTitle, ShrinksToFitButNeverBelowNineUnits)
     EXPECT_GT (full, 10);
     EXPECT_LT (capHeight (squeezed), full) << "shrunk to the width";
     EXPECT_LE (inkBounds (squeezed, squeezed.getBounds(), juce::Colours::black, 60).getRight(), 10 + 60 + 1);
-    EXPECT_NEAR (capHeight (floor), full * 9.0f / 11.5f, 2.0f) << "never below 9 units";
+    EXPECT_NEAR (capHeight (floor), (float) full * 9.0f / 11.5f, 2.0f) << "never below 9 units";
     EXPECT_LE (inkBounds (floor, floor.getBounds(), juce::Colours::black, 20).getRight(), 10 + 60 + 1) << "cut at the bounds";
 
     EXPECT_LT (colourDistance (qm::test::strongestInk (roomy, roomy.getBounds(), juce::Colours::black), qm::theme::textMuted), 30);

@@ -100,6 +100,7 @@ struct WidgetPanel : juce::Component
         own->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff3b4a5a));
         auto* ownOn = addButton (*this, "Own light on", { 520, y, 110, 26 }, true);
         ownOn->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffe8dcc0));
+        addButton (*this, "Pressed", { 640, y, 90, 26 }, false)->setState (juce::Button::buttonDown);
 
         y = 96;
         const char* choices[] = { "Tape", "Constellation", "Memory" };

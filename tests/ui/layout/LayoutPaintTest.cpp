@@ -30,7 +30,7 @@ Result pagedSection()
 
 juce::Image paintAt (const Result& result, float scale, const std::function<bool (const juce::String&)>& isOn = {})
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (result.width * scale), juce::roundToInt (result.height * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) result.width * scale), juce::roundToInt ((float) result.height * scale), true);
     juce::Graphics g (image);
     g.fillAll (qm::theme::background);
     result.paint (g, scale, isOn);
