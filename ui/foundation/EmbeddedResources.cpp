@@ -88,6 +88,21 @@ namespace
         return c.decoded.emplace (key, image).first->second;
     }
 
+    // Image::rescaled, with the same filter, into pixels cleared first: rescaled leaves the new
+    // pixels of a picture without alpha as the allocator gave them, and the filtered edges blend
+    // with them, so the same picture would come out different from one call to the next.
+    juce::Image rescaledOverCleared (const juce::Image& image, int width, int height)
+    {
+        if (image.getWidth() == width && image.getHeight() == height)
+            return image;
+        juce::Image result (image.getPixelData()->createType()->create (image.getFormat(), width, height, true));
+        juce::Graphics g (result);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (image, juce::AffineTransform::scale ((float) width / (float) image.getWidth(),
+                                                                     (float) height / (float) image.getHeight()));
+        return result;
+    }
+
     juce::Image sizedCopyOf (const juce::Image& decoded, int width, int height)
     {
         const auto crop = imageCropArea (decoded.getWidth(), decoded.getHeight(), width, height);
@@ -96,8 +111,8 @@ namespace
         // Big reductions in halves first: one high-quality pass over a large ratio blurs less
         // and costs more.
         while (image.getWidth() >= 2 * width)
-            image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::highResamplingQuality);
-        return image.rescaled (width, height, juce::Graphics::highResamplingQuality);
+            image = rescaledOverCleared (image, image.getWidth() / 2, image.getHeight() / 2);
+        return rescaledOverCleared (image, width, height);
     }
 }
 

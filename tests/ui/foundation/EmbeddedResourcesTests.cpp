@@ -127,6 +127,27 @@ TEST (ImageLoader, SquareCropsTheCentreThenHalvesThenResamples)
         EXPECT_EQ (image.getPixelAt (p.x, p.y), expected.getPixelAt (p.x, p.y));
 }
 
+// A sized copy of a picture without alpha is the same whatever memory its pixels were given:
+// its filtered edges blend with nothing left over from an earlier image.
+TEST (ImageLoader, SizedCopiesDoNotDependOnLeftOverMemory)
+{
+    const auto copyAfter = [] (juce::Colour leftOver)
+    {
+        qm::clearImageLoaderCaches();
+        for (int i = 0; i < 4; ++i)
+            juce::Image (juce::Image::RGB, 301, 257, false).clear ({ 0, 0, 301, 257 }, leftOver);
+        return qm::loadImage ("backdrop_jpg", 301, 257).createCopy();
+    };
+    const auto a = copyAfter (juce::Colours::red);
+    const auto b = copyAfter (juce::Colours::lime);
+    ASSERT_EQ (a.getBounds(), b.getBounds());
+    int different = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            different += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (different, 0);
+}
+
 TEST (ImageLoader, FailuresGiveNullImagesAndAreRemembered)
 {
     qm::clearImageLoaderCaches();
