@@ -194,7 +194,25 @@ void EditorBase::resized()
 }
 
 //==============================================================================
+void EditorBase::makeOpaqueOnBackground (qm::AnimatedComponent& view)
+{
+    jassert (view.getParentComponent() == this);
+    view.setOpaque (true);
+    view.paintBeneath = [this, &view] (juce::Graphics& g)
+    {
+        // The editor's own transform, clipped to the view: the same image draw, the same pixels.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (-view.getPosition());
+        drawBackgroundPicture (g);
+    };
+}
+
 void EditorBase::paint (juce::Graphics& g)
+{
+    drawBackgroundPicture (g);
+}
+
+void EditorBase::drawBackgroundPicture (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();

@@ -119,6 +119,7 @@ void HeadsView::update (double)
 
 void HeadsView::paint (juce::Graphics& g)
 {
+    paintWhatLiesBeneath (g);
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
 

@@ -99,6 +99,7 @@ int PhaseOrbit::headOnMask() const
 
 void PhaseOrbit::paint (juce::Graphics& g)
 {
+    paintWhatLiesBeneath (g);
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     if (w <= 0.0f || h <= 0.0f)

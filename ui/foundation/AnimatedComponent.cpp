@@ -18,6 +18,12 @@ void AnimatedComponent::update (double)
     repaint();
 }
 
+void AnimatedComponent::paintWhatLiesBeneath (juce::Graphics& g) const
+{
+    if (paintBeneath != nullptr)
+        paintBeneath (g);
+}
+
 float AnimatedComponent::getUnit() const
 {
     return unit > 0.0f ? unit : (float) getHeight() / 48.0f;

@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace qm
 {
 
@@ -30,11 +32,18 @@ public:
     double lastTickTime = 0.0;   // seconds, the high-resolution clock when it was handled
     float unit = 0.0f;           // set by the owner; 0 or less means automatic
 
+    // Paints, in this view's graphics, what lies beneath it; an owner that makes the view opaque
+    // sets it, so that a frame of the view repaints nothing under it.
+    std::function<void (juce::Graphics&)> paintBeneath;
+
     static constexpr int kFallbackIntervalMs = 33;
     static constexpr double kQuietSeconds = 0.2;   // no frame for this long: the timer takes over
     static constexpr double kMaxFrameStep = 0.1;
 
 protected:
+    // The views' paint starts here: what lies beneath, when the owner said what that is.
+    void paintWhatLiesBeneath (juce::Graphics& g) const;
+
     // A display frame with its time stamp: update() with the clamped time since the last one.
     void frameTick (double timestampSeconds);
 
