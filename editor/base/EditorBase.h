@@ -28,6 +28,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace lumora
 {
@@ -132,6 +133,7 @@ private:
         juce::int64 contentKey = 0;
     };
     Background background;
+    std::vector<juce::Component::SafePointer<qm::AnimatedComponent>> viewsOnBackground;
     bool sweeping = false;  // a paint at a new size is under way
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBase)

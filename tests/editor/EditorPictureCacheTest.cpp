@@ -162,5 +162,14 @@ TEST_F (PictureCacheFixture, OpaqueViewsPaintWhatLiesBeneathThemExactly)
             EXPECT_EQ (0, changedPixels (opaque, beneath)) << width << " at " << scale << ", " << clip.toString();
         }
     }
+
+    // A head switched off redraws the orbit's rings and the window's picture: what the views
+    // composed before is not shown again.
+    resize (944);
+    paintWithin (*editor, 1.0f, {});
+    setHeadOn (2, false);
+    editor->timerCallback();
+    const auto [opaque, beneath] = paintBoth (1.0f, views[0]->getBounds());
+    EXPECT_EQ (0, changedPixels (opaque, beneath));
 }
 } // namespace
