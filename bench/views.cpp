@@ -14,24 +14,6 @@ namespace
 {
 using namespace halcyra_bench;
 
-// A frame the processor wrote after a second of eight notes on six heads.
-sampler_halcyra::ViewSnapshot playedFrame (sampler_halcyra::SamplerHalcyraProcessor& p)
-{
-    set (p, "mode", 2.0f);
-    for (int head = 1; head <= sampler_halcyra::kNumHeads; ++head)
-        set (p, sampler_halcyra::headParameterId (head, "on"), 1.0f);
-
-    p.prepareToPlay (kRate, kBlock);
-    p.openEditorCount = 1;
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    juce::MidiBuffer notes = chordNoteOns(), empty;
-    p.processBlock (buffer, notes);
-    for (int block = 0; block < (int) kRate / kBlock; ++block)
-        p.processBlock (buffer, empty);
-    p.openEditorCount = 0;
-    return p.takeNewestViewSnapshot();
-}
-
 void viewsFrame (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -53,10 +35,7 @@ void viewsFrame (benchmark::State& state)
 
     for (auto _ : state)
     {
-        auto& slot = p.viewExchange.writeFrame();
-        slot = frame;
-        slot.sequence = ++sequence;
-        p.viewExchange.publish();
+        publishFrame (p, frame, ++sequence);
 
         orbit.update (1.0 / 60.0);
         {

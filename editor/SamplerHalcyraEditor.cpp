@@ -116,6 +116,8 @@ SamplerHalcyraEditor::SamplerHalcyraEditor (SamplerHalcyraProcessor& owner)
     addCustom (orbit, "heads-orbit");
     orbit.onNewFrame = [this] { onOrbitFrame(); };
     addCustom (headsView, "heads-view");
+    makeOpaqueOnBackground (orbit);
+    makeOpaqueOnBackground (headsView);
     addCustom (headPageBar, "heads-page");
     qm::setHelp (headPageBar, "Head page",
                  "Play: position, loop, pitch, level, reverse. Move: speed, travel, drift, blend. "

@@ -7,6 +7,8 @@
 #include "ui/foundation/Painters.h"
 #include "ui/foundation/Theme.h"
 
+#include <algorithm>
+
 namespace lumora
 {
 
@@ -194,7 +196,27 @@ void EditorBase::resized()
 }
 
 //==============================================================================
+void EditorBase::makeOpaqueOnBackground (qm::AnimatedComponent& view)
+{
+    jassert (view.getParentComponent() == this);
+    view.setOpaque (true);
+    if (std::find (viewsOnBackground.begin(), viewsOnBackground.end(), &view) == viewsOnBackground.end())
+        viewsOnBackground.emplace_back (&view);
+    view.paintBeneath = [this, &view] (juce::Graphics& g)
+    {
+        // The editor's own transform, clipped to the view: the same image draw, the same pixels.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (-view.getPosition());
+        drawBackgroundPicture (g);
+    };
+}
+
 void EditorBase::paint (juce::Graphics& g)
+{
+    drawBackgroundPicture (g);
+}
+
+void EditorBase::drawBackgroundPicture (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -225,6 +247,9 @@ void EditorBase::paint (juce::Graphics& g)
         background.physicalScale = p;
         background.designUnits = units;
         background.contentKey = key;
+        for (auto& view : viewsOnBackground)
+            if (view != nullptr)
+                view->beneathChanged();
     }
 
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);

@@ -19,6 +19,7 @@
 #include "editor/bars/RandomBar.h"
 #include "processor/state/BaseProcessor.h"
 #include "ui/bars/HelpBar.h"
+#include "ui/foundation/AnimatedComponent.h"
 #include "ui/lookandfeel/LumoraLookAndFeel.h"
 #include "ui/buttons/SectionDice.h"
 #include "ui/layout/LayoutResult.h"
@@ -27,6 +28,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace lumora
 {
@@ -82,6 +84,11 @@ public:
     virtual void paintContent (juce::Graphics& g, juce::Rectangle<int> contentArea);
     virtual juce::int64 contentPaintKey() const { return 0; }
 
+    // Makes an animated view, a child of this editor that no other child lies under, opaque: it
+    // paints the window's background picture beneath itself, pixel for pixel as this editor would,
+    // so its frames repaint neither this editor nor the host's wrapper under it.
+    void makeOpaqueOnBackground (qm::AnimatedComponent& view);
+
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
@@ -111,6 +118,7 @@ public:
 private:
     bool canDiceParameter (const juce::String& parameterId) const;
     void diceSection (const juce::String& sectionId, const juce::StringArray& parameterIds);
+    void drawBackgroundPicture (juce::Graphics& g);
     void paintBackground (juce::Graphics& g, float physicalScale);
     void paintHeader (juce::Graphics& g, float width, float height, float scale);
 
@@ -125,6 +133,7 @@ private:
         juce::int64 contentKey = 0;
     };
     Background background;
+    std::vector<juce::Component::SafePointer<qm::AnimatedComponent>> viewsOnBackground;
     bool sweeping = false;  // a paint at a new size is under way
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBase)

@@ -138,8 +138,7 @@ void HeadsView::paint (juce::Graphics& g)
         || backdropMemoryMode != memoryMode)
         drawBackdrop (lanes, bounds, u, pw, ph, memoryMode);
 
-    g.setOpacity (1.0f);
-    g.drawImage (backdrop, bounds);
+    paintBeneathAndLayer (g, backdrop);
 
     drawTapePicture (g, lanes, u);
     drawMarkers (g, lanes, u);

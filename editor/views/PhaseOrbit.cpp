@@ -113,8 +113,7 @@ void PhaseOrbit::paint (juce::Graphics& g)
     if (mask != backgroundMask || ! background.isValid() || background.getWidth() != pw || background.getHeight() != ph)
         drawBackground (w, h, u, s, mask);
 
-    g.setOpacity (1.0f);
-    g.drawImage (background, juce::Rectangle<float> (0.0f, 0.0f, w, h));
+    paintBeneathAndLayer (g, background);
 
     const auto geometry = OrbitGeometry::forView (w, h, u);
     drawCore (g, geometry, u);

@@ -14,6 +14,7 @@ namespace
 {
 using halcyra_test::paintToImage;
 using sampler_halcyra::SamplerHalcyraEditor;
+using sampler_halcyra::ViewSnapshot;
 
 struct PictureCacheFixture : halcyra_test::ViewFixture, ::testing::Test
 {
@@ -73,5 +74,102 @@ TEST_F (PictureCacheFixture, ResizeSweepLeavesOneSizesPictures)
     }
     EXPECT_EQ (oneSize, qm::imageCacheBytes());
     EXPECT_EQ (2, qm::imageLoaderStats().sizedCopies);  // the backdrop and the orbit's field
+}
+
+// The editor painted at a device scale over a colour nothing else draws, within a clip (empty:
+// the whole window), as a repaint of that area paints it.
+juce::Image paintWithin (SamplerHalcyraEditor& editor, float scale, juce::Rectangle<int> clip)
+{
+    juce::Image image (juce::Image::ARGB, (int) std::lround ((float) editor.getWidth() * scale),
+                       (int) std::lround ((float) editor.getHeight() * scale), true);
+    image.clear (image.getBounds(), juce::Colour (0xffff00ff));
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    if (! clip.isEmpty())
+        g.reduceClipRegion (clip);
+    editor.paintEntireComponent (g, false);
+    return image;
+}
+
+int changedPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+    return count;
+}
+
+// The orbit and the heads view are opaque and paint the window's background under themselves:
+// the window is the same, pixel for pixel, as when the editor painted it beneath them, whether
+// the whole window repaints or one view alone, at whole and fractional scales and odd sizes.
+TEST_F (PictureCacheFixture, OpaqueViewsPaintWhatLiesBeneathThemExactly)
+{
+    std::vector<qm::AnimatedComponent*> views;
+    for (auto* child : editor->getChildren())
+        if (auto* view = dynamic_cast<qm::AnimatedComponent*> (child))
+            views.push_back (view);
+    ASSERT_EQ (2u, views.size());
+
+    ViewSnapshot frame;
+    frame.newestVoice = 1;
+    for (int head = 0; head < 4; ++head)
+        for (int voice = 0; voice < 2; ++voice)
+            frame.markers[(size_t) frame.markerCount++] = halcyra_test::makeMarker (
+                head, voice, 0.2f * (float) head + 0.05f + 0.3f * (float) voice, 0.2f * (float) head, 0.2f * (float) head + 0.15f,
+                0.5f, false, head == 3);
+    frame.outputPeak = 0.4f;
+    publish (frame);
+    for (auto* view : views)
+        view->update (1.0 / 30.0);
+
+    const auto paintBoth = [&] (float scale, juce::Rectangle<int> clip)
+    {
+        const auto opaque = paintWithin (*editor, scale, clip);
+        for (auto* view : views)
+        {
+            view->setOpaque (false);
+            view->paintBeneath = nullptr;
+        }
+        const auto beneath = paintWithin (*editor, scale, clip);
+        for (auto* view : views)
+            editor->makeOpaqueOnBackground (*view);
+        return std::pair { opaque, beneath };
+    };
+
+    for (const auto& [width, scale] : { std::pair { 944, 1.0f }, { 944, 1.5f }, { 944, 2.0f }, { 1017, 1.0f },
+                                        { 1017, 1.5f }, { 701, 1.25f }, { 1333, 1.75f } })
+    {
+        resize (width);
+        for (auto* view : views)
+        {
+            ASSERT_TRUE (view->isOpaque());
+            // Nothing the editor holds lies under a view but its background picture.
+            for (auto* other : editor->getChildren())
+            {
+                if (other == view)
+                    break;
+                EXPECT_FALSE (other->isVisible() && other->getBounds().intersects (view->getBounds()))
+                    << other->getName() << " " << width;
+            }
+        }
+
+        for (const auto& clip : { juce::Rectangle<int>(), views[0]->getBounds(), views[1]->getBounds(),
+                                  views[1]->getBounds().reduced (7, 5).translated (3, 2) })
+        {
+            const auto [opaque, beneath] = paintBoth (scale, clip);
+            EXPECT_EQ (0, changedPixels (opaque, beneath)) << width << " at " << scale << ", " << clip.toString();
+        }
+    }
+
+    // A head switched off redraws the orbit's rings and the window's picture: what the views
+    // composed before is not shown again.
+    resize (944);
+    paintWithin (*editor, 1.0f, {});
+    setHeadOn (2, false);
+    editor->timerCallback();
+    const auto [opaque, beneath] = paintBoth (1.0f, views[0]->getBounds());
+    EXPECT_EQ (0, changedPixels (opaque, beneath));
 }
 } // namespace

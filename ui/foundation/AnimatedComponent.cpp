@@ -1,5 +1,7 @@
 #include "ui/foundation/AnimatedComponent.h"
 
+#include <cmath>
+
 namespace qm
 {
 
@@ -16,6 +18,55 @@ AnimatedComponent::~AnimatedComponent() = default;
 void AnimatedComponent::update (double)
 {
     repaint();
+}
+
+namespace
+{
+bool isWhole (float value)
+{
+    return std::floor (value) == value;
+}
+} // namespace
+
+void AnimatedComponent::paintLayer (juce::Graphics& g, const juce::Image& layer) const
+{
+    if (paintBeneath != nullptr)
+        paintBeneath (g);
+    g.setOpacity (1.0f);
+    g.drawImage (layer, getLocalBounds().toFloat());
+}
+
+void AnimatedComponent::paintBeneathAndLayer (juce::Graphics& g, const juce::Image& layer)
+{
+    const float p = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto position = getPosition();
+    const auto physical = getBounds().toFloat() * p;
+    const bool whole = isWhole (physical.getX()) && isWhole (physical.getY()) && isWhole (physical.getWidth())
+                       && isWhole (physical.getHeight()) && p * (1.0f / p) == 1.0f;
+    if (paintBeneath == nullptr || ! whole)
+    {
+        composed = {};
+        paintLayer (g, layer);
+        return;
+    }
+
+    if (! composed.picture.isValid() || composed.layer.getPixelData() != layer.getPixelData()
+        || composed.position != position || composed.scale != p
+        || composed.picture.getWidth() != (int) physical.getWidth() || composed.picture.getHeight() != (int) physical.getHeight())
+    {
+        composed = {};
+        juce::Image picture (juce::Image::ARGB, (int) physical.getWidth(), (int) physical.getHeight(), true);
+        {
+            juce::Graphics cg (picture);
+            cg.addTransform (juce::AffineTransform::scale (p));
+            paintLayer (cg, layer);
+        }
+        // Opaque throughout: copied into the window it replaces what was there, exactly.
+        composed = { picture.convertedToFormat (juce::Image::RGB), layer, position, p };
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (composed.picture, juce::AffineTransform::scale (1.0f / p));
 }
 
 float AnimatedComponent::getUnit() const

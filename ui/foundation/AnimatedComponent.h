@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace qm
 {
 
@@ -30,11 +32,24 @@ public:
     double lastTickTime = 0.0;   // seconds, the high-resolution clock when it was handled
     float unit = 0.0f;           // set by the owner; 0 or less means automatic
 
+    // Paints, in this view's graphics, what lies beneath it; an owner that makes the view opaque
+    // sets it, so that a frame of the view repaints nothing under it.
+    std::function<void (juce::Graphics&)> paintBeneath;
+
+    // The owner tells the view that what lies beneath it was painted anew.
+    void beneathChanged() { composed = {}; }
+
     static constexpr int kFallbackIntervalMs = 33;
     static constexpr double kQuietSeconds = 0.2;   // no frame for this long: the timer takes over
     static constexpr double kMaxFrameStep = 0.1;
 
 protected:
+    // The views' paint starts here: what lies beneath (when the owner said what that is), then
+    // `layer`, a picture of the whole view at physical pixels. Where the view lies on whole
+    // physical pixels the two are composed once into one opaque picture, kept while the layer,
+    // the size, the place and what lies beneath stay, and a frame copies it.
+    void paintBeneathAndLayer (juce::Graphics& g, const juce::Image& layer);
+
     // A display frame with its time stamp: update() with the clamped time since the last one.
     void frameTick (double timestampSeconds);
 
@@ -45,6 +60,17 @@ protected:
     virtual double clockSeconds() const;
 
 private:
+    void paintLayer (juce::Graphics& g, const juce::Image& layer) const;
+
+    // What lies beneath with the layer over it, and what it was composed for.
+    struct Composed
+    {
+        juce::Image picture, layer;
+        juce::Point<int> position;
+        float scale = 0.0f;
+    };
+    Composed composed;
+
     compat::TimedCallback fallbackTimer;
     compat::VBlankAttachment frameHook;
 
