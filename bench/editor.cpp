@@ -2,8 +2,9 @@
 // and 2 (target: at most 8 ms at scale 1), and the memory its picture caches keep after a
 // resize sweep from the smallest window to the largest, with a repaint at every size: the
 // shared caches' bytes after one paint at the largest size and after the sweep (bounded: the
-// same), and the growth of resident memory over the sweep; and one frame of the two head views
-// as the window repaints it, the views opaque (as built) or painted over the layers beneath.
+// same), and the growth of resident memory over the sweep; one frame of the two head views as
+// the window repaints it, the views opaque (as built) or painted over the layers beneath; and the
+// views' frames in each of the three demo programs.
 // Run from the project root: build-release/bench/bench_editor
 
 #include "BenchProcessor.h"
@@ -53,56 +54,116 @@ void fullRepaint (benchmark::State& state)
 // within them under a parent that fills black as the host's wrapper does. layered 0: the views
 // opaque, as built, painting the window's picture beneath themselves; 1: the views transparent,
 // the wrapper and the editor painted under them.
-void viewsFrameInWindow (benchmark::State& state)
+// The editor under a parent that fills black as the host's wrapper does, and one display frame
+// of its two head views: the image cleared within the views' bounds as the window's peer clears
+// it, then the window painted within them through the peer's renderer.
+struct ViewsInWindow
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    sampler_halcyra::SamplerHalcyraProcessor p;
-    const auto frame = playedFrame (p);
+    ViewsInWindow (sampler_halcyra::SamplerHalcyraProcessor& p, float scaleIn, bool layered) : editor (p), scale (scaleIn)
+    {
+        wrapper.addAndMakeVisible (editor);
+        wrapper.setSize (editor.getWidth(), editor.getHeight());
+        for (auto* child : editor.getChildren())
+            if (auto* view = dynamic_cast<qm::AnimatedComponent*> (child))
+            {
+                if (layered)
+                {
+                    view->setOpaque (false);
+                    view->paintBeneath = nullptr;
+                }
+                if (dynamic_cast<sampler_halcyra::PhaseOrbit*> (view) != nullptr)
+                    orbit = view;
+                area = area.isEmpty() ? view->getBounds() : area.getUnion (view->getBounds());
+            }
+        image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) wrapper.getWidth() * scale),
+                             juce::roundToInt ((float) wrapper.getHeight() * scale), true);
+        physicalArea = area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+        paint();  // the caches fill once
+    }
+
+    // The orbit takes the newest view frame, then the views repaint.
+    void frame()
+    {
+        if (orbit != nullptr)
+            orbit->update (1.0 / 60.0);
+        paint();
+    }
+
+    // Through the renderer the look-and-feel gives the window's peer, as the peer paints.
+    void paint()
+    {
+        image.clear (physicalArea);
+        const auto context = wrapper.getLookAndFeel().createGraphicsContext (image, {}, juce::RectangleList<int> (physicalArea));
+        juce::Graphics g (*context);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (area);
+        wrapper.paintEntireComponent (g, false);
+    }
 
     struct Wrapper : juce::Component
     {
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
     } wrapper;
-    sampler_halcyra::SamplerHalcyraEditor editor (p);
-    wrapper.addAndMakeVisible (editor);
-    wrapper.setSize (editor.getWidth(), editor.getHeight());
-
+    sampler_halcyra::SamplerHalcyraEditor editor;
+    float scale;
     qm::AnimatedComponent* orbit = nullptr;
-    juce::Rectangle<int> area;
-    for (auto* child : editor.getChildren())
-        if (auto* view = dynamic_cast<qm::AnimatedComponent*> (child))
-        {
-            if (state.range (1) != 0)
-            {
-                view->setOpaque (false);
-                view->paintBeneath = nullptr;
-            }
-            if (dynamic_cast<sampler_halcyra::PhaseOrbit*> (view) != nullptr)
-                orbit = view;
-            area = area.isEmpty() ? view->getBounds() : area.getUnion (view->getBounds());
-        }
+    juce::Rectangle<int> area, physicalArea;
+    juce::Image image;
+};
 
-    const auto scale = (float) state.range (0) / 2.0f;
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) wrapper.getWidth() * scale),
-                       juce::roundToInt ((float) wrapper.getHeight() * scale), true);
-    const auto physicalArea = area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
-    const auto paintFrame = [&]
-    {
-        image.clear (physicalArea);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (area);
-        wrapper.paintEntireComponent (g, false);
-    };
-    paintFrame();  // the caches fill once
+// layered 0: the views opaque, as built, painting the window's picture beneath themselves; 1: the
+// views transparent, the wrapper and the editor painted under them.
+void viewsFrameInWindow (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    sampler_halcyra::SamplerHalcyraProcessor p;
+    const auto frame = playedFrame (p);
+    ViewsInWindow window (p, (float) state.range (0) / 2.0f, state.range (1) != 0);
 
     int64_t sequence = 0;
     for (auto _ : state)
     {
         publishFrame (p, frame, ++sequence);
-        if (orbit != nullptr)
-            orbit->update (1.0 / 60.0);
-        paintFrame();
+        window.frame();
+    }
+}
+
+// The head views' frames in a demo program (1 "Airport Loops", Tape; 4 "Constellation"; 7
+// "Disintegration", Memory) at scale 1: the program and its built-in source, eight notes held
+// for two seconds, then the 60 view frames of the next two seconds, painted in turn as the
+// window repaints them. A frame's time times 3 is the views' share of one core in percent at
+// the 30 frames a second the audio thread publishes.
+void demoProgramFrames (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    sampler_halcyra::SamplerHalcyraProcessor p;
+    p.setCurrentProgram ((int) state.range (0));
+    for (int waited = 0; waited < 5000 && (p.sourcePicker.isLoading() || waited < 50); waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    p.prepareToPlay (kRate, kBlock);
+    p.openEditorCount = 1;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer notes = chordNoteOns(), empty;
+    p.processBlock (buffer, notes);
+    for (int block = 0; block < 2 * (int) kRate / kBlock; ++block)
+        p.processBlock (buffer, empty);
+    std::vector<sampler_halcyra::ViewSnapshot> frames;
+    for (int block = 0; frames.size() < 60; ++block)
+    {
+        p.processBlock (buffer, empty);
+        if (block % 3 == 2)  // 1536 samples: about one frame each 1/30 s
+            frames.push_back (p.takeNewestViewSnapshot());
+    }
+    p.openEditorCount = 0;
+
+    ViewsInWindow window (p, 1.0f, false);
+    int64_t sequence = 0;
+    for (auto _ : state)
+    {
+        publishFrame (p, frames[(size_t) (sequence % (int64_t) frames.size())], sequence + 1);
+        ++sequence;
+        window.frame();
     }
 }
 
@@ -154,6 +215,7 @@ BENCHMARK (viewsFrameInWindow)
     ->ArgsProduct ({ { 2, 3, 4 }, { 0, 1 } })
     ->ArgNames ({ "scale_x2", "layered" })
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (demoProgramFrames)->Arg (1)->Arg (4)->Arg (7)->ArgName ("program")->Unit (benchmark::kMillisecond);
 BENCHMARK (resizeSweepMemory)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

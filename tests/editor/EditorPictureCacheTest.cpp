@@ -7,6 +7,7 @@
 #include "ui/foundation/CacheProbes.h"
 #include "ui/foundation/EmbeddedResources.h"
 #include "ui/foundation/ImageCaches.h"
+#include "ui/foundation/SoftwareRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,16 @@ using sampler_halcyra::ViewSnapshot;
 struct PictureCacheFixture : halcyra_test::ViewFixture, ::testing::Test
 {
     std::unique_ptr<SamplerHalcyraEditor> editor = std::make_unique<SamplerHalcyraEditor> (*processor);
+
+    // The orbit and the heads view, in the editor's order.
+    std::vector<qm::AnimatedComponent*> headViews() const
+    {
+        std::vector<qm::AnimatedComponent*> views;
+        for (auto* child : editor->getChildren())
+            if (auto* view = dynamic_cast<qm::AnimatedComponent*> (child))
+                views.push_back (view);
+        return views;
+    }
 
     void resize (int width)
     {
@@ -77,13 +88,17 @@ TEST_F (PictureCacheFixture, ResizeSweepLeavesOneSizesPictures)
 }
 
 // The editor painted at a device scale over a colour nothing else draws, within a clip (empty:
-// the whole window), as a repaint of that area paints it.
-juce::Image paintWithin (SamplerHalcyraEditor& editor, float scale, juce::Rectangle<int> clip)
+// the whole window), as a repaint of that area paints it: through JUCE's renderer, or through the
+// one the look-and-feel gives the window's peer.
+juce::Image paintWithin (SamplerHalcyraEditor& editor, float scale, juce::Rectangle<int> clip, bool windowRenderer = false)
 {
     juce::Image image (juce::Image::ARGB, (int) std::lround ((float) editor.getWidth() * scale),
                        (int) std::lround ((float) editor.getHeight() * scale), true);
     image.clear (image.getBounds(), juce::Colour (0xffff00ff));
-    juce::Graphics g (image);
+    const auto context = windowRenderer
+                             ? editor.getLookAndFeel().createGraphicsContext (image, {}, juce::RectangleList<int> (image.getBounds()))
+                             : std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (image);
+    juce::Graphics g (*context);
     g.addTransform (juce::AffineTransform::scale (scale));
     if (! clip.isEmpty())
         g.reduceClipRegion (clip);
@@ -106,10 +121,7 @@ int changedPixels (const juce::Image& a, const juce::Image& b)
 // the whole window repaints or one view alone, at whole and fractional scales and odd sizes.
 TEST_F (PictureCacheFixture, OpaqueViewsPaintWhatLiesBeneathThemExactly)
 {
-    std::vector<qm::AnimatedComponent*> views;
-    for (auto* child : editor->getChildren())
-        if (auto* view = dynamic_cast<qm::AnimatedComponent*> (child))
-            views.push_back (view);
+    const auto views = headViews();
     ASSERT_EQ (2u, views.size());
 
     ViewSnapshot frame;
@@ -171,5 +183,52 @@ TEST_F (PictureCacheFixture, OpaqueViewsPaintWhatLiesBeneathThemExactly)
     editor->timerCallback();
     const auto [opaque, beneath] = paintBoth (1.0f, views[0]->getBounds());
     EXPECT_EQ (0, changedPixels (opaque, beneath));
+}
+
+// The window's renderer paints the editor as JUCE's does, pixel for pixel: with the views
+// opaque or layered over the window, their loop spans faint and strong, at whole and fractional
+// scales, the whole window or one view repainted.
+TEST_F (PictureCacheFixture, TheWindowsRendererPaintsTheEditorAsJucesDoes)
+{
+    ASSERT_NE (nullptr, dynamic_cast<qm::SoftwareRenderer*> (
+                            editor->getLookAndFeel().createGraphicsContext (juce::Image (juce::Image::ARGB, 4, 4, true), {}, { { 0, 0, 4, 4 } }).get()));
+
+    const auto views = headViews();
+    ASSERT_EQ (2u, views.size());
+
+    ViewSnapshot frame;
+    frame.newestVoice = 2;
+    for (int head = 0; head < 6; ++head)
+        for (int voice = 0; voice < 3; ++voice)
+            frame.markers[(size_t) frame.markerCount++] = halcyra_test::makeMarker (
+                head, voice, 0.13f * (float) head + 0.1f * (float) voice, 0.15f * (float) head, 0.15f * (float) head + 0.3f + 0.1f * (float) voice,
+                0.1f + 0.15f * (float) head, voice == 1, head == 4);
+    frame.outputPeak = 0.7f;
+    publish (frame);
+    for (auto* view : views)
+        view->update (1.0 / 30.0);
+
+    for (const bool layered : { false, true })
+    {
+        for (auto* view : views)
+        {
+            if (layered)
+            {
+                view->setOpaque (false);
+                view->paintBeneath = nullptr;
+            }
+            else
+            {
+                editor->makeOpaqueOnBackground (*view);
+            }
+        }
+        for (const auto& [width, scale] : { std::pair { 944, 1.0f }, { 944, 1.5f }, { 1017, 2.0f }, { 701, 1.25f } })
+        {
+            resize (width);
+            for (const auto& clip : { juce::Rectangle<int>(), views[0]->getBounds(), views[1]->getBounds() })
+                EXPECT_EQ (0, changedPixels (paintWithin (*editor, scale, clip), paintWithin (*editor, scale, clip, true)))
+                    << (layered ? "layered, " : "opaque, ") << width << " at " << scale << ", " << clip.toString();
+        }
+    }
 }
 } // namespace

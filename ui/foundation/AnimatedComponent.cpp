@@ -61,8 +61,18 @@ void AnimatedComponent::paintBeneathAndLayer (juce::Graphics& g, const juce::Ima
             cg.addTransform (juce::AffineTransform::scale (p));
             paintLayer (cg, layer);
         }
-        // Opaque throughout: copied into the window it replaces what was there, exactly.
-        composed = { picture.convertedToFormat (juce::Image::RGB), layer, position, p };
+        // Opaque throughout, as an RGB copy of it would be: drawn into the window it replaces
+        // what was there, exactly, and the window's renderer copies it four pixels at a time.
+        {
+            const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+            for (int y = 0; y < pixels.height; ++y)
+            {
+                auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+                for (int x = 0; x < pixels.width; ++x)
+                    row[x].setAlpha (0xff);
+            }
+        }
+        composed = { picture, layer, position, p };
     }
 
     g.setOpacity (1.0f);

@@ -3,6 +3,7 @@
 #include "ui/Compat.h"
 #include "ui/foundation/ComponentProperties.h"
 #include "ui/foundation/Fonts.h"
+#include "ui/foundation/SoftwareRenderer.h"
 #include "ui/knobs/KnobRenderer.h"
 #include "ui/foundation/Theme.h"
 
@@ -116,6 +117,13 @@ LookAndFeel::~LookAndFeel()
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == this)
         makeDefault (looks.empty() ? nullptr : looks.back());
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> LookAndFeel::createGraphicsContext (const juce::Image& image,
+                                                                                   juce::Point<int> origin,
+                                                                                   const juce::RectangleList<int>& initialClip)
+{
+    return std::make_unique<SoftwareRenderer> (image, origin, initialClip);
 }
 
 juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& font)

@@ -11,7 +11,8 @@
     while a qm::LookAndFeel lives it is JUCE's default look-and-feel (the newest one wins; the
     one before it comes back when it goes), and getTypefaceForFont answers for the sans-serif
     placeholder and for the embedded families alike. Popup menus and alert windows shown
-    without a look-and-feel of their own get this one for the same reason.
+    without a look-and-feel of their own get this one for the same reason, and so does the
+    window's peer, which paints through the renderer this look-and-feel makes.
 
     Threads: message thread only.
 */
@@ -28,6 +29,10 @@ public:
     ~LookAndFeel() override;
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
+    // The window's renderer: qm::SoftwareRenderer, JUCE's own with a faster gradient fill.
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                                                          const juce::RectangleList<int>& initialClip) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background,
                                bool highlighted, bool down) override;
