@@ -209,16 +209,23 @@ TEST_F (EditorFixture, SourceBarActionsReachThePicker)
     auto& picker = processor->sourcePicker;
     auto* name = dynamic_cast<juce::Button*> (editor->sourceBar.getComponent ("src-name"));
     ASSERT_NE (nullptr, name);
+    // A built-in source is made on the loader thread the first time: wait until it arrives.
+    const auto settle = [&]
+    {
+        runMessages (20);
+        for (int waited = 0; waited < 5000 && picker.isLoading(); waited += 20)
+            runMessages (20);
+    };
     const auto click = [&] (const char* itemId)
     {
         auto* button = dynamic_cast<juce::Button*> (editor->sourceBar.getComponent (itemId));
         ASSERT_NE (nullptr, button) << itemId;
         button->triggerClick();
-        runMessages (20);
+        settle();
     };
 
     picker.choose (lumora::makeBuiltinId (2));
-    runMessages (20);
+    settle();
     EXPECT_EQ (juce::String (lumora::builtinSources[2].name), name->getButtonText().upToFirstOccurrenceOf (" (", false, false));
 
     click ("src-next");

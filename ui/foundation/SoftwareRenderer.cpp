@@ -1,5 +1,6 @@
 #include "ui/foundation/SoftwareRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -13,6 +14,7 @@ namespace
 {
 using State = juce::RenderingHelpers::SoftwareRendererSavedState;
 using LinearGradient = juce::RenderingHelpers::GradientPixelIterators::Linear;
+using RadialGradient = juce::RenderingHelpers::GradientPixelIterators::Radial;
 
 // The colour a pixel covered to `level` (0..254) of 256 is blended with, as PixelARGB::blend with
 // an extra alpha scales it: each channel times the level, over 256, truncated.
@@ -50,6 +52,71 @@ struct VerticalGradientRows
 
     void handleEdgeTableLineFull (int x, int width) const noexcept { SoftwareRenderer::blendRun (line + x, width, colour); }
 };
+// The edge table's callbacks, as JUCE's gradient filler takes them, for a round radial gradient:
+// each pixel's colour is the table's entry for its distance from the centre, found as JUCE's
+// iterator finds it, two pixels at a time, then blended four at a time.
+struct RadialGradientRows
+{
+    const juce::Image::BitmapData& dest;
+    RadialGradient& gradient;
+    juce::PixelARGB* line = nullptr;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = reinterpret_cast<juce::PixelARGB*> (dest.getLinePointer (y));
+        gradient.setY (y);
+    }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept { line[x].blend (gradient.getPixel (x), (juce::uint32) level); }
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x].blend (gradient.getPixel (x)); }
+    void handleEdgeTableLine (int x, int width, int level) const noexcept { blend (x, width, level); }
+    void handleEdgeTableLineFull (int x, int width) const noexcept { blend (x, width, 0xff); }
+
+private:
+    void blend (int x, int width, int level) const noexcept
+    {
+        constexpr int chunk = 64;
+        juce::PixelARGB colours[chunk];
+        for (int done = 0; done < width; done += chunk)
+        {
+            const auto count = std::min (chunk, width - done);
+            coloursAt (x + done, count, colours);
+            if (level < 0xff)
+                for (int i = 0; i < count; ++i)
+                    colours[i] = scaledBy (colours[i], level);
+            SoftwareRenderer::blendRow (line + x + done, colours, count);
+        }
+    }
+
+    // The iterator's getPixel for `count` pixels from x on.
+    void coloursAt (int x, int count, juce::PixelARGB* colours) const noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        // The same double operations in the same order: (px - gx1)^2 + dy against the largest
+        // distance, then sqrt times the scale rounded as roundToInt rounds (adding 1.5 * 2^52).
+        const auto centre = _mm_set1_pd (gradient.gx1);
+        const auto dy = _mm_set1_pd (gradient.dy);
+        const auto largest = _mm_set1_pd (gradient.maxDist);
+        const auto scale = _mm_set1_pd (gradient.invScale);
+        const auto rounder = _mm_set1_pd (6755399441055744.0);
+        for (; i + 2 <= count; i += 2)
+        {
+            auto d = _mm_sub_pd (_mm_set_pd ((double) (x + i + 1), (double) (x + i)), centre);
+            d = _mm_add_pd (_mm_mul_pd (d, d), dy);
+            const auto far = _mm_movemask_pd (_mm_cmpge_pd (d, largest));
+            const auto rounded = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (_mm_sqrt_pd (d), scale), rounder));
+            const auto first = (far & 1) != 0 ? gradient.numEntries : _mm_cvtsi128_si32 (rounded);
+            const auto second = (far & 2) != 0 ? gradient.numEntries : _mm_cvtsi128_si32 (_mm_srli_si128 (rounded, 8));
+            colours[i] = gradient.lookupTable[first];
+            colours[i + 1] = gradient.lookupTable[second];
+        }
+#endif
+        for (; i < count; ++i)
+            colours[i] = gradient.getPixel (x + i);
+    }
+};
+
 // The edge table's callbacks, as JUCE's image filler takes them, for an image drawn untransformed
 // at full opacity onto an ARGB image: covered pixels are blended with the image's, partly covered
 // ones with the image's scaled by the coverage.
@@ -128,6 +195,53 @@ void SoftwareRenderer::drawImage (const juce::Image& image, const juce::AffineTr
 {
     if (! drawImageAtWholePixels (image, transform))
         juce::LowLevelGraphicsSoftwareRenderer::drawImage (image, transform);
+}
+
+void SoftwareRenderer::fillPath (const juce::Path& path, const juce::AffineTransform& transform)
+{
+    if (! fillWithRoundGradient (path, transform))
+        juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
+}
+
+bool SoftwareRenderer::fillWithRoundGradient (const juce::Path& path, const juce::AffineTransform& transform)
+{
+    // The steps of the software renderer's path fill with a gradient, up to the filler.
+    State& state = *stack;
+    if (state.clip == nullptr)
+        return true;
+    if (! state.fillType.isGradient() || ! state.fillType.gradient->isRadial || state.image.getFormat() != juce::Image::ARGB)
+        return false;
+
+    // Only a gradient that is moved, not scaled or skewed, is round on the device.
+    const auto gradientTransform = state.transform.getTransformWith (state.fillType.transform).translated (-0.5f, -0.5f);
+    if (! gradientTransform.isOnlyTranslation())
+        return false;
+    auto gradient = *state.fillType.gradient;
+    gradient.multiplyOpacity (state.fillType.getOpacity());
+    gradient.point1.applyTransform (gradientTransform);
+    gradient.point2.applyTransform (gradientTransform);
+
+    const auto shapeTransform = state.transform.getTransformWith (transform);
+    const auto clipBounds = state.clip->getClipBounds();
+    if (! path.getBoundsTransformed (shapeTransform).getSmallestIntegerContainer().intersects (clipBounds))
+        return true;
+    auto shape = state.clip->applyClipTo (*new State::EdgeTableRegionType (clipBounds, path, shapeTransform));
+    if (shape == nullptr)
+        return true;
+    auto* region = dynamic_cast<State::EdgeTableRegionType*> (shape.get());
+    if (region == nullptr)
+    {
+        shape->fillAllWithGradient (state, gradient, {}, true);
+        return true;
+    }
+
+    juce::HeapBlock<juce::PixelARGB> lookupTable;
+    const auto entries = gradient.createLookupTable ({}, lookupTable);
+    RadialGradient colours (gradient, {}, lookupTable, entries - 1);
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    RadialGradientRows filler { dest, colours };
+    region->edgeTable.iterate (filler);
+    return true;
 }
 
 void SoftwareRenderer::blendRow (juce::PixelARGB* dest, const juce::PixelARGB* source, int width) noexcept

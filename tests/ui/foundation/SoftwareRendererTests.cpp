@@ -163,6 +163,23 @@ TEST (SoftwareRendererTest, GradientFillsPaintAsJucesRenderer)
              g.setGradientFill (juce::ColourGradient (colour, 5.0f, 5.0f, juce::Colours::blue, 70.0f, 60.0f, false));
              g.fillRect (juce::Rectangle<float> (5.5f, 5.5f, 70.0f, 40.0f));
          } },
+        { "round glow", [=] (juce::Graphics& g) {
+             g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.55f), 40.3f, 38.7f, colour.withAlpha (0.0f), 61.3f, 38.7f, true));
+             g.fillEllipse (19.3f, 17.7f, 42.0f, 42.0f);
+         } },
+        { "core glow of three stops at half opacity", [=] (juce::Graphics& g) {
+             juce::ColourGradient gradient (juce::Colour (0xffe6a56e), 55.0f, 45.0f, juce::Colour (0x00d9a05b), 55.0f, 105.0f, true);
+             gradient.addColour (0.3, juce::Colour (0x80ffd0a0));
+             g.setGradientFill (gradient);
+             g.setOpacity (0.5f);
+             g.fillEllipse (-5.0f, -15.0f, 120.0f, 120.0f);
+         } },
+        { "round gradient in a star", [=] (juce::Graphics& g) {
+             juce::Path star;
+             star.addStar ({ 50.0f, 40.0f }, 7, 10.0f, 35.0f, 0.3f);
+             g.setGradientFill (juce::ColourGradient (juce::Colours::white, 50.0f, 40.0f, juce::Colour (0x200000ff), 50.0f, 70.0f, true));
+             g.fillPath (star);
+         } },
         { "radial, left to JUCE", [=] (juce::Graphics& g) {
              g.setGradientFill (juce::ColourGradient (colour, 40.0f, 40.0f, juce::Colours::transparentBlack, 70.0f, 40.0f, true));
              g.fillRect (juce::Rectangle<float> (5.5f, 5.5f, 70.0f, 60.0f));
