@@ -6,7 +6,8 @@
 # (painting, timers, snapshot handling) and JUCE's timer threads (the host's and the plug-in's,
 # which wake it), the audio thread and the X server. The window is the first two together; the
 # target is at most 6 % of one core in each program. Each program runs RUNS times (default 3,
-# HALCYRA_CPU_RUNS) and the median is printed.
+# HALCYRA_CPU_RUNS) and the median is printed; HALCYRA_CPU_PROGRAMS picks some of the three
+# (default "1 4 7").
 #
 #   taskset -c 4 bash bench/editor-cpu.sh [SECONDS] [host options...]
 #
@@ -45,6 +46,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 echo "cores $(getconf _NPROCESSORS_ONLN), affinity $(taskset -pc $$ | sed 's/.*: //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 for entry in 1:Tape 4:Constellation 7:Memory; do
     program="${entry%%:*}"
+    [[ " ${HALCYRA_CPU_PROGRAMS:-1 4 7} " == *" $program "* ]] || continue
     after_lines="" before_lines=""
     for run in $(seq "$runs"); do
         # The first of two runs in a row tends to measure higher: the order alternates.

@@ -1,10 +1,10 @@
-// The instrument's window: one full repaint at 944 x 808 into an image at display scale 1, 1.5
-// and 2 (target: at most 8 ms at scale 1), and the memory its picture caches keep after a
-// resize sweep from the smallest window to the largest, with a repaint at every size: the
-// shared caches' bytes after one paint at the largest size and after the sweep (bounded: the
-// same), and the growth of resident memory over the sweep; one frame of the two head views as
-// the window repaints it, the views opaque (as built) or painted over the layers beneath; and the
-// views' frames in each of the three demo programs.
+// The instrument's window, painted as its peer paints it: one full repaint at 944 x 808 into an
+// image at display scale 1, 1.5 and 2 (target: at most 8 ms at scale 1), and the memory its
+// picture caches keep after a resize sweep from the smallest window to the largest, with a
+// repaint at every size: the shared caches' bytes after one paint at the largest size and after
+// the sweep (bounded: the same), and the growth of resident memory over the sweep; one frame of
+// the two head views as the window repaints it, the views opaque (as built) or painted over the
+// layers beneath; and the views' frames in each of the three demo programs.
 // Run from the project root: build-release/bench/bench_editor
 
 #include "BenchProcessor.h"
@@ -23,11 +23,13 @@ namespace
 {
 using namespace halcyra_bench;
 
+// The whole editor painted into an image through the renderer its window's peer paints with.
 juce::Image paintEditor (juce::Component& editor, float scale)
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor.getWidth() * scale),
                        juce::roundToInt ((float) editor.getHeight() * scale), true);
-    juce::Graphics g (image);
+    const auto context = editor.getLookAndFeel().createGraphicsContext (image, {}, juce::RectangleList<int> (image.getBounds()));
+    juce::Graphics g (*context);
     g.addTransform (juce::AffineTransform::scale (scale));
     editor.paintEntireComponent (g, false);
     return image;
