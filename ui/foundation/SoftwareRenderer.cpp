@@ -52,6 +52,7 @@ struct VerticalGradientRows
 
     void handleEdgeTableLineFull (int x, int width) const noexcept { SoftwareRenderer::blendRun (line + x, width, colour); }
 };
+
 // The edge table's callbacks, as JUCE's gradient filler takes them, for a round radial gradient:
 // each pixel's colour is the table's entry for its distance from the centre, found as JUCE's
 // iterator finds it, two pixels at a time, then blended four at a time.
@@ -132,11 +133,11 @@ struct ImageRows
     void setEdgeTableYPos (int y) noexcept
     {
         line = reinterpret_cast<juce::PixelARGB*> (dest.getLinePointer (y));
-        sourceLine = reinterpret_cast<const SourcePixel*> (source.getLinePointer (y - yOffset)) - xOffset;
+        sourceLine = reinterpret_cast<const SourcePixel*> (source.getLinePointer (y - yOffset));
     }
 
-    void handleEdgeTablePixel (int x, int level) const noexcept { line[x].blend (sourceLine[x], (juce::uint32) level); }
-    void handleEdgeTablePixelFull (int x) const noexcept { line[x].blend (sourceLine[x]); }
+    void handleEdgeTablePixel (int x, int level) const noexcept { line[x].blend (over (x), (juce::uint32) level); }
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x].blend (over (x)); }
 
     void handleEdgeTableLine (int x, int width, int level) const noexcept
     {
@@ -144,24 +145,36 @@ struct ImageRows
         if (level >= 0xfe)
             return handleEdgeTableLineFull (x, width);
         for (int i = x; i < x + width; ++i)
-            line[i].blend (sourceLine[i], (juce::uint32) level);
+            line[i].blend (over (i), (juce::uint32) level);
     }
 
     void handleEdgeTableLineFull (int x, int width) const noexcept
     {
         if constexpr (std::is_same_v<SourcePixel, juce::PixelARGB>)
-            SoftwareRenderer::blendRow (line + x, sourceLine + x, width);
+            SoftwareRenderer::blendRow (line + x, &over (x), width);
         else
             for (int i = x; i < x + width; ++i)
-                line[i].blend (sourceLine[i]);
+                line[i].blend (over (i));
     }
+
+private:
+    const SourcePixel& over (int x) const noexcept { return sourceLine[x - xOffset]; }
 };
+
+// Whether the pixels of the data lie side by side, as the row callbacks step through them.
+bool isPacked (const juce::Image::BitmapData& data, size_t pixelSize) noexcept
+{
+    return (size_t) data.pixelStride == pixelSize;
+}
 
 template <class SourcePixel>
 void drawRows (State& state, State::EdgeTableRegionType& region, const juce::Image& image, int x, int y)
 {
     const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    if (! isPacked (dest, sizeof (juce::PixelARGB)) || ! isPacked (source, sizeof (SourcePixel)))
+        return region.renderImageUntransformed (state, image, 0xff, x, y, false);
+
     ImageRows<SourcePixel> filler { dest, source, x, y };
     region.edgeTable.iterate (filler);
 }
@@ -239,6 +252,11 @@ bool SoftwareRenderer::fillWithRoundGradient (const juce::Path& path, const juce
     const auto entries = gradient.createLookupTable ({}, lookupTable);
     RadialGradient colours (gradient, {}, lookupTable, entries - 1);
     const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    if (! isPacked (dest, sizeof (juce::PixelARGB)))
+    {
+        state.fillWithGradient (region->edgeTable, gradient, {}, true);
+        return true;
+    }
     RadialGradientRows filler { dest, colours };
     region->edgeTable.iterate (filler);
     return true;
@@ -392,6 +410,11 @@ bool SoftwareRenderer::fillWithVerticalGradient (juce::Rectangle<float> area)
     }
 
     const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    if (! isPacked (dest, sizeof (juce::PixelARGB)))
+    {
+        state.fillWithGradient (region->edgeTable, gradient, transform, transform.isIdentity());
+        return true;
+    }
     VerticalGradientRows filler { dest, rows };
     region->edgeTable.iterate (filler);
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-/*  The renderer the windows paint through: JUCE's software renderer, with two things made
+/*  The renderer the windows paint through: JUCE's software renderer, with three fills made
     faster, four pixels at a time instead of one:
     - a rectangle filled with a linear gradient that runs straight down the device (the loop
       spans, glows and shades of the views and cards), which blends every pixel of a row with the
