@@ -167,16 +167,36 @@ bool isPacked (const juce::Image::BitmapData& data, size_t pixelSize) noexcept
     return (size_t) data.pixelStride == pixelSize;
 }
 
-template <class SourcePixel>
-void drawRows (State& state, State::EdgeTableRegionType& region, const juce::Image& image, int x, int y)
+/*  Clips the shape as the software renderer's fills do, then hands what is left to `walk` (the
+    target's pixels and the edge table) where it is an edge table over side-by-side pixels, and
+    to `asJuce` (the clipped region) otherwise, which paints it as JUCE's renderer does. `walk`
+    returns false to leave it to `asJuce` after all.
+*/
+template <class Walk, class AsJuce>
+void paintClipped (State& state, const State::BaseRegionType::Ptr& shape, Walk&& walk, AsJuce&& asJuce)
 {
-    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const auto clipped = state.clip->applyClipTo (shape);
+    if (clipped == nullptr)
+        return;
+    if (auto* region = dynamic_cast<State::EdgeTableRegionType*> (clipped.get()))
+    {
+        const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+        if (isPacked (dest, sizeof (juce::PixelARGB)) && walk (dest, region->edgeTable))
+            return;
+    }
+    asJuce (*clipped);
+}
+
+template <class SourcePixel>
+bool drawRows (const juce::Image::BitmapData& dest, juce::EdgeTable& table, const juce::Image& image, int x, int y)
+{
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
-    if (! isPacked (dest, sizeof (juce::PixelARGB)) || ! isPacked (source, sizeof (SourcePixel)))
-        return region.renderImageUntransformed (state, image, 0xff, x, y, false);
+    if (! isPacked (source, sizeof (SourcePixel)))
+        return false;
 
     ImageRows<SourcePixel> filler { dest, source, x, y };
-    region.edgeTable.iterate (filler);
+    table.iterate (filler);
+    return true;
 }
 
 bool isOnlyTranslation (const juce::AffineTransform& t) noexcept
@@ -238,27 +258,18 @@ bool SoftwareRenderer::fillWithRoundGradient (const juce::Path& path, const juce
     const auto clipBounds = state.clip->getClipBounds();
     if (! path.getBoundsTransformed (shapeTransform).getSmallestIntegerContainer().intersects (clipBounds))
         return true;
-    auto shape = state.clip->applyClipTo (*new State::EdgeTableRegionType (clipBounds, path, shapeTransform));
-    if (shape == nullptr)
-        return true;
-    auto* region = dynamic_cast<State::EdgeTableRegionType*> (shape.get());
-    if (region == nullptr)
-    {
-        shape->fillAllWithGradient (state, gradient, {}, true);
-        return true;
-    }
-
     juce::HeapBlock<juce::PixelARGB> lookupTable;
     const auto entries = gradient.createLookupTable ({}, lookupTable);
     RadialGradient colours (gradient, {}, lookupTable, entries - 1);
-    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
-    if (! isPacked (dest, sizeof (juce::PixelARGB)))
-    {
-        state.fillWithGradient (region->edgeTable, gradient, {}, true);
-        return true;
-    }
-    RadialGradientRows filler { dest, colours };
-    region->edgeTable.iterate (filler);
+    paintClipped (
+        state, *new State::EdgeTableRegionType (clipBounds, path, shapeTransform),
+        [&] (const juce::Image::BitmapData& dest, juce::EdgeTable& table)
+        {
+            RadialGradientRows filler { dest, colours };
+            table.iterate (filler);
+            return true;
+        },
+        [&] (State::BaseRegionType& clipped) { clipped.fillAllWithGradient (state, gradient, {}, true); });
     return true;
 }
 
@@ -324,20 +335,14 @@ bool SoftwareRenderer::drawImageAtWholePixels (const juce::Image& image, const j
     const auto area = juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight()).getIntersection (state.getMaximumBounds());
     if (area.isEmpty())
         return true;
-    auto shape = state.clip->applyClipTo (*new State::EdgeTableRegionType (area));
-    if (shape == nullptr)
-        return true;
-    auto* region = dynamic_cast<State::EdgeTableRegionType*> (shape.get());
-    if (region == nullptr)
-    {
-        shape->renderImageUntransformed (state, image, 0xff, tx, ty, false);
-        return true;
-    }
-
-    if (image.getFormat() == juce::Image::ARGB)
-        drawRows<juce::PixelARGB> (state, *region, image, tx, ty);
-    else
-        drawRows<juce::PixelRGB> (state, *region, image, tx, ty);
+    paintClipped (
+        state, *new State::EdgeTableRegionType (area),
+        [&] (const juce::Image::BitmapData& dest, juce::EdgeTable& table)
+        {
+            return image.getFormat() == juce::Image::ARGB ? drawRows<juce::PixelARGB> (dest, table, image, tx, ty)
+                                                           : drawRows<juce::PixelRGB> (dest, table, image, tx, ty);
+        },
+        [&] (State::BaseRegionType& clipped) { clipped.renderImageUntransformed (state, image, 0xff, tx, ty, false); });
     return true;
 }
 
@@ -398,25 +403,15 @@ bool SoftwareRenderer::fillWithVerticalGradient (juce::Rectangle<float> area)
     if (! rows.vertical)
         return false;
 
-    auto shape = state.clip->applyClipTo (*new State::EdgeTableRegionType (clipped));
-    if (shape == nullptr)
-        return true;
-    auto* region = dynamic_cast<State::EdgeTableRegionType*> (shape.get());
-    if (region == nullptr)
-    {
-        // Not a shape this renderer walks itself: JUCE fills it, from the same gradient.
-        shape->fillAllWithGradient (state, gradient, transform, transform.isIdentity());
-        return true;
-    }
-
-    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
-    if (! isPacked (dest, sizeof (juce::PixelARGB)))
-    {
-        state.fillWithGradient (region->edgeTable, gradient, transform, transform.isIdentity());
-        return true;
-    }
-    VerticalGradientRows filler { dest, rows };
-    region->edgeTable.iterate (filler);
+    paintClipped (
+        state, *new State::EdgeTableRegionType (clipped),
+        [&] (const juce::Image::BitmapData& dest, juce::EdgeTable& table)
+        {
+            VerticalGradientRows filler { dest, rows };
+            table.iterate (filler);
+            return true;
+        },
+        [&] (State::BaseRegionType& region) { region.fillAllWithGradient (state, gradient, transform, transform.isIdentity()); });
     return true;
 }
 
