@@ -18,6 +18,8 @@ SamplerHalcyraProcessor::SamplerHalcyraProcessor()
     engine->settingsCallback = [this] (Settings& settings, const qm::vary::Draw& draw) {
         readSettings (*this, settings, &draw);
     };
+
+    postUndoHistoryStart();
 }
 
 SamplerHalcyraProcessor::~SamplerHalcyraProcessor()

@@ -98,6 +98,10 @@ void SamplerHalcyraProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juc
     if (clearMemoryRequest.exchange (false))
         engine->clearMemory();
 
+    // Offline there is time to wait: a render must not begin on the source a state load or a
+    // program change has just replaced.
+    if (isNonRealtime())
+        sourcePicker.awaitRequestedSource (lumora::SourcePicker::kOfflineWaitMs);
     engine->sample = sourcePicker.getStore().beginBlock();
     readSettings (*this, engine->settings, nullptr);
 

@@ -7,6 +7,7 @@ namespace lumora
 
 void SampleStore::publish (std::shared_ptr<SampleData> sample)
 {
+    const std::lock_guard<std::mutex> guard (lock);
     auto previous = std::move (current);
     current = std::move (sample);
 

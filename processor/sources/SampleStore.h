@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace lumora
@@ -18,23 +19,28 @@ struct RetiredSample
     uint64_t retiredAtBlock = 0;
 };
 
-/*  Hands the current sample from the message thread to the audio thread without locks.
+/*  Hands the current sample to the audio thread without locks.
 
-    Threads: publish() and current on the message thread only; beginBlock() on the audio thread,
-    once at the start of every block. A replaced sample is released only after it is over
-    3000 ms old and at least two further blocks have begun, so the raw pointer a block loaded
-    stays valid for that block.
+    Threads: publish() and getCurrent() on any thread but the audio thread (the message thread,
+    the loader thread, a host's thread loading a state), serialised by a lock the audio thread
+    never takes; beginBlock() on the audio thread, once at the start of every block. A replaced
+    sample is released only after it is over 3000 ms old and at least two further blocks have
+    begun, so the raw pointer a block loaded stays valid for that block.
 */
 class SampleStore
 {
 public:
     SampleStore() = default;
 
-    // Message thread. An empty pointer means no source.
+    // An empty pointer means no source.
     void publish (std::shared_ptr<SampleData> sample);
 
-    // Message thread: the sample now playing, or empty.
-    std::shared_ptr<SampleData> getCurrent() const { return current; }
+    // The sample now playing, or empty.
+    std::shared_ptr<SampleData> getCurrent() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return current;
+    }
 
     // Audio thread: counts the block, then loads the pointer to render it from (may be null).
     // The count must come first: publish() relies on it.
@@ -53,6 +59,8 @@ public:
     std::vector<RetiredSample> retired;
 
 private:
+    mutable std::mutex lock;
+
     JUCE_DECLARE_NON_COPYABLE (SampleStore)
 };
 

@@ -15,6 +15,14 @@ namespace
 {
 const juce::String noneId ("none");
 const juce::String builtinPrefix ("builtin:");
+
+// The file an id names when it may be played: an absolute path (one from another system names
+// no file here) of an existing file with an audio extension. Otherwise an empty File.
+juce::File playableFile (const juce::String& id)
+{
+    const auto file = juce::File::isAbsolutePath (id) ? juce::File (id) : juce::File();
+    return file.existsAsFile() && SampleLibrary::hasAudioExtension (file) ? file : juce::File();
+}
 } // namespace
 
 juce::String makeBuiltinId (int n)
@@ -47,6 +55,10 @@ SourcePicker::SourcePicker (BaseProcessor& owner) : processor (&owner)
 
 SourcePicker::~SourcePicker()
 {
+    {
+        const std::lock_guard<std::mutex> guard (lifetime->mutex);
+        lifetime->alive = false;
+    }
     *alive = false;
 }
 
@@ -59,31 +71,7 @@ juce::String SourcePicker::getCurrentId() const
 juce::String SourcePicker::getIdToSave() const
 {
     const juce::ScopedLock lock (idLock);
-    return pendingTicket != 0 ? pendingId : currentId;
-}
-
-void SourcePicker::postApply (const juce::String& id)
-{
-    juce::uint32 ticket = 0;
-    {
-        const juce::ScopedLock lock (idLock);
-        pendingId = id;
-        if (++postCount == 0) // 0 means nothing pending
-            ++postCount;
-        ticket = postCount;
-        pendingTicket = ticket;
-    }
-    post ([id, ticket] (SourcePicker& p)
-    {
-        {
-            // Of a burst of posts only the newest applies: the others would be replaced at once.
-            const juce::ScopedLock lock (p.idLock);
-            if (p.pendingTicket != ticket)
-                return;
-            p.pendingTicket = 0;
-        }
-        p.apply (id);
-    });
+    return pendingGeneration == generation.load() ? pendingId : currentId;
 }
 
 void SourcePicker::post (std::function<void (SourcePicker&)> call)
@@ -140,12 +128,21 @@ void SourcePicker::rescan()
     lastScanMs = juce::Time::getMillisecondCounter();
 }
 
+juce::File SourcePicker::getBrowseStartFolder() const
+{
+    if (library.folder.isDirectory())
+        return library.folder;
+
+    // A folder that does not exist would open at its parent with its name typed in as a file.
+    auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+    return folder;
+}
+
 void SourcePicker::browse()
 {
-    const auto start = library.folder.isDirectory()
-                         ? library.folder
-                         : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    fileChooser = std::make_unique<juce::FileChooser> ("Load source", start, SampleLibrary::kWildcards);
+    fileChooser = std::make_unique<juce::FileChooser> ("Load source", getBrowseStartFolder(), SampleLibrary::kWildcards);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [this, weak = std::weak_ptr<bool> (alive)] (const juce::FileChooser& chooser)
                               {
@@ -164,15 +161,10 @@ void SourcePicker::read (const juce::ValueTree& extra, const juce::Identifier& k
         return;
 
     const auto id = extra.hasProperty (key) ? extra[key].toString() : makeBuiltinId (fallbackBuiltin);
-    if (onMessageThread())
-    {
-        if (id != currentId || missing)
-            apply (id);
-    }
-    else
-    {
-        postApply (id);
-    }
+    if (! onMessageThread())
+        request (id);
+    else if (id != currentId || missing)
+        apply (id);
 }
 
 void SourcePicker::setInternal (const juce::String& id)
@@ -180,30 +172,117 @@ void SourcePicker::setInternal (const juce::String& id)
     if (onMessageThread())
         apply (id);
     else
-        postApply (id);
+        request (id);
 }
 
-void SourcePicker::publishFallback()
+bool SourcePicker::publishFor (int requestNumber, std::shared_ptr<SampleData> sample)
 {
-    // Cached since the constructor, so this never synthesises.
-    store.publish (renderBuiltinSource (fallbackBuiltin));
+    const juce::ScopedLock lock (idLock);
+    if (generation.load() != requestNumber)
+        return false;
+    store.publish (std::move (sample));
+    publishedGeneration.store (requestNumber);
+    return true;
 }
 
-void SourcePicker::loadOnLoaderThread (std::function<std::shared_ptr<SampleData>()> make)
+void SourcePicker::awaitRequestedSource (int timeoutMs) noexcept
+{
+    const int newest = generation.load();
+    if (! isRequestInFlight() || newest == awaitedGeneration)
+        return;
+
+    awaitedGeneration = newest;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (isRequestInFlight() && (juce::int32) (deadline - juce::Time::getMillisecondCounter()) > 0)
+        juce::Thread::sleep (1);
+    awaitedGeneration = generation.load();
+}
+
+SourcePicker::Made SourcePicker::makeNow (const juce::String& id, int fallback)
+{
+    if (isNoneSource (id))
+        return {};
+    if (id.startsWith (builtinPrefix))
+        return { renderBuiltinSource (builtinIndexFromId (id)), false };
+
+    const auto file = playableFile (id);
+    auto sample = file != juce::File() ? SampleLoader::decode (file) : nullptr;
+    if (sample == nullptr)
+        return { renderBuiltinSource (fallback), true };
+    return { std::move (sample), false };
+}
+
+int SourcePicker::claimOffThread (const juce::String& id)
+{
+    const juce::ScopedLock lock (idLock);
+    pendingId = id;
+    pendingGeneration = ++generation;
+    return pendingGeneration;
+}
+
+void SourcePicker::request (const juce::String& id)
+{
+    const int requestNumber = claimOffThread (id);
+
+    // A block must not wait for a synthesis or a decoding: the audio thread leaves the request to
+    // the message thread.
+    if (processor->isAudioThread())
+        return post ([id, requestNumber] (SourcePicker& p)
+        {
+            {
+                const juce::ScopedLock lock (p.idLock);
+                if (p.generation.load() != requestNumber)
+                    return;
+                p.currentId = id;
+                p.pendingGeneration = 0;
+            }
+            p.start (id, requestNumber);
+        });
+
+    // A host's thread loading a state or choosing a program: the next block plays the new sample,
+    // and the message thread only brings the id and the flags up to date.
+    auto made = makeNow (id, fallbackBuiltin);
+    const bool fileMissing = made.missing;
+    publishFor (requestNumber, std::move (made.sample));
+    post ([id, requestNumber, fileMissing] (SourcePicker& p) { p.finishOffThread (id, requestNumber, fileMissing); });
+}
+
+void SourcePicker::finishOffThread (const juce::String& id, int requestNumber, bool fileMissing)
+{
+    {
+        // Of a burst of requests only the newest is applied here: the others were superseded.
+        const juce::ScopedLock lock (idLock);
+        if (generation.load() != requestNumber)
+            return;
+        currentId = id;
+        pendingGeneration = 0;
+    }
+    missing = fileMissing;
+    loading = false;
+    processor->sendChangeMessage();
+}
+
+void SourcePicker::loadOnLoaderThread (int requestNumber, std::function<Made()> make)
 {
     loading = true;
-    SampleLoader::addJob ([picker = this, weak = std::weak_ptr<bool> (alive), make = std::move (make),
-                           jobGeneration = generation]
+    SampleLoader::addJob ([picker = this, weak = std::weak_ptr<Lifetime> (lifetime),
+                           weakAlive = std::weak_ptr<bool> (alive), make = std::move (make), requestNumber]
                           {
                               try
                               {
-                                  auto result = make();
-                                  juce::MessageManager::callAsync (
-                                      [picker, weak, result = std::move (result), jobGeneration]() mutable
-                                      {
-                                          if (auto flag = weak.lock(); flag != nullptr && *flag)
-                                              picker->finishLoad (std::move (result), jobGeneration);
-                                      });
+                                  auto made = make();
+                                  if (auto life = weak.lock())
+                                  {
+                                      const std::lock_guard<std::mutex> guard (life->mutex);
+                                      if (! life->alive)
+                                          return;
+                                      picker->publishFor (requestNumber, std::move (made.sample));
+                                  }
+                                  juce::MessageManager::callAsync ([picker, weakAlive, fileMissing = made.missing, requestNumber]
+                                  {
+                                      if (auto flag = weakAlive.lock(); flag != nullptr && *flag)
+                                          picker->finishLoad (fileMissing, requestNumber);
+                                  });
                               }
                               catch (...)
                               {
@@ -214,17 +293,23 @@ void SourcePicker::loadOnLoaderThread (std::function<std::shared_ptr<SampleData>
 
 void SourcePicker::apply (const juce::String& id)
 {
+    int requestNumber = 0;
     {
         const juce::ScopedLock lock (idLock);
         currentId = id;
+        requestNumber = ++generation;
     }
+    start (id, requestNumber);
+}
+
+void SourcePicker::start (const juce::String& id, int requestNumber)
+{
     missing = false;
-    ++generation;
 
     if (isNoneSource (id))
     {
         loading = false;
-        store.publish (nullptr);
+        publishFor (requestNumber, nullptr);
     }
     else if (id.startsWith (builtinPrefix))
     {
@@ -232,49 +317,37 @@ void SourcePicker::apply (const juce::String& id)
         if (auto cached = cachedBuiltinSource (n))
         {
             loading = false;
-            store.publish (std::move (cached));
+            publishFor (requestNumber, std::move (cached));
         }
         else
         {
             // A first synthesis takes up to a tenth of a second: on this thread it would stall
             // the window, and hold up whatever the host queued behind it.
-            loadOnLoaderThread ([n] { return renderBuiltinSource (n); });
+            loadOnLoaderThread (requestNumber, [n] { return Made { renderBuiltinSource (n), false }; });
         }
+    }
+    else if (playableFile (id) == juce::File())
+    {
+        missing = true;
+        loading = false;
+        // Cached since the constructor, so this never synthesises.
+        publishFor (requestNumber, renderBuiltinSource (fallbackBuiltin));
     }
     else
     {
-        // A relative path (or one from another system) names no file here.
-        const auto file = juce::File::isAbsolutePath (id) ? juce::File (id) : juce::File();
-        if (file == juce::File() || ! file.existsAsFile() || ! SampleLibrary::hasAudioExtension (file))
-        {
-            missing = true;
-            loading = false;
-            publishFallback();
-        }
-        else
-        {
-            loadOnLoaderThread ([file] { return SampleLoader::decode (file); });
-        }
+        loadOnLoaderThread (requestNumber, [id, fallback = fallbackBuiltin] { return makeNow (id, fallback); });
     }
 
     processor->sendChangeMessage();
 }
 
-void SourcePicker::finishLoad (std::shared_ptr<SampleData> result, int jobGeneration)
+void SourcePicker::finishLoad (bool fileMissing, int requestNumber)
 {
-    if (jobGeneration != generation)
+    if (requestNumber != generation.load())
         return;
 
     loading = false;
-    if (result != nullptr)
-    {
-        store.publish (std::move (result));
-    }
-    else
-    {
-        missing = true;
-        publishFallback();
-    }
+    missing = fileMissing;
     processor->sendChangeMessage();
 }
 

@@ -50,10 +50,12 @@ BaseProcessor::BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayou
     for (int i = 0; i < parameters.size(); ++i)
     {
         std::atomic<float>* raw = nullptr;
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
         {
-            raw = apvts.getRawParameterValue (ranged->getParameterID());
-            ranged->addListener (this);
+            raw = apvts.getRawParameterValue (parameter->getParameterID());
+            parameter->addListener (this);
+            rangedList.push_back (parameter);
+            loadedValues.push_back (std::make_unique<std::atomic<float>> (0.0f));
         }
         rawValues.push_back (raw);
 
@@ -115,6 +117,17 @@ void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     // Sets flush-to-zero and denormals-are-zero for the whole call and restores them after.
     juce::ScopedNoDenormals noDenormals;
+    audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    // A change made off the message thread (a program the host chose on its own thread) is
+    // queued in the VST3 wrapper and reported to the host after the next block; a state load
+    // made meanwhile is not, so the host would hand the older values back. Telling the wrapper
+    // the loaded values again, here, replaces what it queued before this block's report. A value
+    // changed since the load is left to its own report.
+    if (loadedValuesToReport.exchange (false, std::memory_order_acquire))
+        for (size_t i = 0; i < rangedList.size(); ++i)
+            if (const float loaded = loadedValues[i]->load (std::memory_order_relaxed); rangedList[i]->getValue() == loaded)
+                rangedList[i]->sendValueChangedMessageToListeners (loaded);
 
     const int numSamples = buffer.getNumSamples();
     const int inputs = getTotalNumInputChannels();

@@ -84,6 +84,13 @@ public:
     virtual void pickRandomSource (int slot, juce::Random& random);
     virtual void applyProgramExtras (int programIndex);
 
+    // True on the thread that ran the latest block. A host that renders on the thread it loads
+    // states with (offline) counts it as its audio thread too. Any thread.
+    bool isAudioThread() const noexcept
+    {
+        return audioThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+    }
+
     // Where the engine reads a parameter: its effective value when it can vary, else the raw one.
     const std::atomic<float>* getParameterValuePointer (const juce::String& id) const;
 
@@ -130,19 +137,30 @@ public:
     juce::Random random;
 
 protected:
+    // Starts a new instance's undo history with its initial state, as a state load does, so that
+    // the first edits can be undone. Posted to the message thread: a product calls it last in its
+    // constructor, and a state loaded before it runs starts the history over anyway.
+    void postUndoHistoryStart();
+
     // Guards presetName and the live tree's own properties against host threads.
     mutable juce::CriticalSection stateLock;
 
 private:
     void changeProgram (int index);
     void setParameterInGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
-    std::vector<juce::RangedAudioParameter*> rangedParameters() const;
+    const std::vector<juce::RangedAudioParameter*>& rangedParameters() const noexcept { return rangedList; }
     // The live tree copied under stateLock, with the preset name read under the same lock.
     juce::ValueTree copyLiveState (juce::String* presetNameOut);
     // Posts the undo history's rebuild after a state load; of a burst of loads only the newest
     // rebuilds, since each one starts the history over.
     void postStateLoadFollowUp();
     std::atomic<juce::uint32> stateLoadCount { 0 };
+    // Set by a state load, with the value each parameter had after it; taken by the next block
+    // (see processBlock).
+    std::atomic<bool> loadedValuesToReport { false };
+    std::vector<std::unique_ptr<std::atomic<float>>> loadedValues;
+    std::vector<juce::RangedAudioParameter*> rangedList;
+    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
     bool currentStateIsRecorded();
 
     juce::String presetName { "Init" };

@@ -108,15 +108,6 @@ void replaceExtra (juce::ValueTree& state, BaseProcessor& processor)
 }
 } // namespace
 
-std::vector<juce::RangedAudioParameter*> BaseProcessor::rangedParameters() const
-{
-    std::vector<juce::RangedAudioParameter*> result;
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            result.push_back (ranged);
-    return result;
-}
-
 juce::ValueTree BaseProcessor::copyLiveState (juce::String* nameOut)
 {
     const juce::ScopedLock lock (stateLock);
@@ -193,6 +184,9 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (const auto& [parameter, target] : targets)
         if (parameter->getValue() != target)
             parameter->setValueNotifyingHost (target);
+    for (size_t i = 0; i < rangedList.size(); ++i)
+        loadedValues[i]->store (rangedList[i]->getValue(), std::memory_order_relaxed);
+    loadedValuesToReport.store (true, std::memory_order_release);
 
     currentProgram = program;
 

@@ -26,6 +26,23 @@ void BaseProcessor::performUndoable (const std::function<void()>& action)
     sendChangeMessage();
 }
 
+void BaseProcessor::postUndoHistoryStart()
+{
+    juce::WeakReference<BaseProcessor> weak;
+    {
+        const juce::ScopedLock lock (stateLock);
+        weak = this;
+    }
+    juce::MessageManager::callAsync ([weak]() mutable
+    {
+        if (auto* self = weak.get(); self != nullptr && self->undoHistory.empty())
+        {
+            self->pushUndoState();
+            self->sendChangeMessage();
+        }
+    });
+}
+
 bool BaseProcessor::currentStateIsRecorded()
 {
     return undoIndex >= 0 && undoIndex < (int) undoHistory.size()

@@ -143,6 +143,37 @@ TEST_F (StateProgramsHostTest, EveryProgramSetsAllParametersAndClearsVary)
     }
 }
 
+// A DAW reopening a project first sets the program it recorded, through the program-change
+// parameter, then loads the project's state. Whatever the program change left for the wrapper
+// to report must not override the loaded values once the instance runs.
+TEST_F (StateProgramsHostTest, AStateLoadedAfterAProgramChangeKeepsItsValues)
+{
+    const juce::StringArray changed { "volume", "drift", "h1level" };
+    ASSERT_TRUE (host().selectProgram (1).wasOk());
+    for (const auto& id : changed)
+        ASSERT_TRUE (host().setNormalised (id, 0.5f).wasOk()) << id;
+    const auto saved = host().getState();
+    const auto expected = valuesOf (*pluginState());
+
+    PluginHost reopened;
+    ASSERT_TRUE (reopened.load (HALCYRA_VST3_BUNDLE, sampleRate, blockSize).wasOk());
+    reopened.plugin().setCurrentProgram (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the program reaches the plug-in
+    ASSERT_TRUE (reopened.setState (saved).wasOk());
+
+    for (int block = 0; block < 40; ++block)
+    {
+        reopened.render ({}, blockSize);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    const auto state = reopened.pluginStateXml();
+    ASSERT_NE (state, nullptr);
+    expectSameValues (expected, valuesOf (*state));
+    for (const auto& id : changed)
+        EXPECT_NEAR (reopened.findParameter (id)->getValue(), 0.5f, 1.0e-5f) << id;
+}
+
 // Every switch and choice of the instrument with the plain range its normalised value spans.
 struct DiscreteParameter
 {

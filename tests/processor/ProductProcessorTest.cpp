@@ -325,3 +325,28 @@ TEST_F (ProductProcessorTest, SnapshotsArePublishedOnlyWhileAnEditorIsOpen)
 }
 
 } // namespace
+
+// A new instance's history starts with its initial state, as a loaded one's does: a knob turned
+// before any undoable action can be undone and redone.
+TEST_F (ProductProcessorTest, TheFirstKnobTurnOfANewInstanceCanBeUndone)
+{
+    pump();
+    ASSERT_EQ (p.undoHistory.size(), 1u);
+    auto* drift = p.apvts.getParameter ("drift");
+    const float before = drift->getValue();
+
+    drift->setValueNotifyingHost (0.9f);
+    p.undo();
+    EXPECT_FLOAT_EQ (drift->getValue(), before);
+    p.redo();
+    EXPECT_FLOAT_EQ (drift->getValue(), 0.9f);
+
+    // A state loaded before the history started leaves the loaded state as its only entry.
+    SamplerHalcyraProcessor loaded;
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    loaded.setStateInformation (state.getData(), (int) state.getSize());
+    pump();
+    ASSERT_EQ (loaded.undoHistory.size(), 1u);
+    EXPECT_NEAR ((double) loaded.undoHistory[0].getChildWithProperty ("id", "drift")["value"], 90.0, 1.0e-3);
+}

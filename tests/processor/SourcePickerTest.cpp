@@ -207,9 +207,9 @@ TEST_F (SourcePickerTest, NewerRequestOvertakesAnOlderLoad)
     EXPECT_FALSE (anyRetiredFrom (picker, first));
 }
 
-// A host that changes programs or loads states on its own thread in a burst leaves the message
-// thread one change to make, the newest.
-TEST_F (SourcePickerTest, ABurstOfPostsAppliesOnlyTheNewest)
+// A host that changes programs or loads states on its own thread, in a burst: the newest request
+// is in the store before the host's call returns, and the message thread brings the id up to date.
+TEST_F (SourcePickerTest, ABurstOfHostRequestsPlaysTheNewestAtOnce)
 {
     SourcePicker picker (processor);
     const int before = picker.getGeneration();
@@ -217,13 +217,18 @@ TEST_F (SourcePickerTest, ABurstOfPostsAppliesOnlyTheNewest)
                  {
                      for (int n = 1; n < kNumBuiltinSources; ++n)
                          picker.setInternal (makeBuiltinId (n));
-                     picker.read (juce::ValueTree (lumora::kExtraTag).setProperty ("source", "none", nullptr), "source");
+                     picker.read (juce::ValueTree (lumora::kExtraTag).setProperty ("source", "builtin:3", nullptr), "source");
                  }).join();
-    EXPECT_EQ (picker.getIdToSave(), "none");
-    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "none"; }));
+    EXPECT_EQ (picker.getIdToSave(), "builtin:3");
+    EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (3));
+    EXPECT_FALSE (picker.isRequestInFlight());
+    EXPECT_EQ (picker.getGeneration(), before + kNumBuiltinSources);
+
+    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "builtin:3"; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (picker.getGeneration(), before + 1);
-    EXPECT_EQ (picker.getStore().getCurrent(), nullptr);
+    EXPECT_EQ (picker.getCurrentId(), "builtin:3");
+    EXPECT_FALSE (picker.isLoading() || picker.isMissing());
+    EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (3));
 }
 
 // Synthesis takes up to a tenth of a second, too long for the message thread: the first choice
@@ -247,7 +252,21 @@ TEST_F (SourcePickerTest, FirstChoiceOfABuiltinIsSynthesisedOnTheLoaderThread)
     EXPECT_EQ (cachedBuiltinSource (n), nullptr);
     EXPECT_EQ (picker.getStore().getCurrent(), before);
 
+    // An offline block waits for the request once, for a bounded time, then renders on.
+    EXPECT_TRUE (picker.isRequestInFlight());
+    const auto waitFrom = juce::Time::getMillisecondCounter();
+    std::thread ([&] { picker.awaitRequestedSource (150); }).join();
+    EXPECT_GE (juce::Time::getMillisecondCounter() - waitFrom, 140u);
+    const auto againFrom = juce::Time::getMillisecondCounter();
+    std::thread ([&] { picker.awaitRequestedSource (150); }).join();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - againFrom, 100u);
+
+    // The loader thread hands the sample to the store itself; the message thread only clears
+    // the flags after.
     gate->signal();
+    for (int tries = 0; tries < 500 && picker.isRequestInFlight(); ++tries)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (picker.getStore().getCurrent(), cachedBuiltinSource (n));
     ASSERT_TRUE (pumpUntil ([&] { return ! picker.isLoading(); }));
     EXPECT_FALSE (picker.isMissing());
     ASSERT_NE (cachedBuiltinSource (n), nullptr);
@@ -269,7 +288,8 @@ TEST_F (SourcePickerTest, AfterDestructionResultsAreDropped)
 }
 
 // State loading: a missing file's id survives into the next save; an absent property means the
-// fallback; an invalid tree changes nothing; off the message thread it waits to be posted.
+// fallback; an invalid tree changes nothing; off the message thread the sample plays at once and
+// the id follows on the message thread.
 TEST_F (SourcePickerTest, ReadAppliesTheStatesSource)
 {
     SourcePicker picker (processor);
@@ -295,13 +315,13 @@ TEST_F (SourcePickerTest, ReadAppliesTheStatesSource)
                       });
     host.join();
     EXPECT_EQ (picker.getCurrentId(), "builtin:0");
-    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "builtin:4" && ! picker.isLoading(); }));
+    EXPECT_EQ (picker.getIdToSave(), "builtin:4");
     EXPECT_EQ (picker.getStore().getCurrent(), renderBuiltinSource (4));
+    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "builtin:4" && ! picker.isLoading(); }));
 
     std::thread ([&] { picker.setInternal ("none"); }).join();
-    EXPECT_NE (picker.getStore().getCurrent(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "none"; }));
     EXPECT_EQ (picker.getStore().getCurrent(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return picker.getCurrentId() == "none"; }));
 }
 
 TEST_F (SourcePickerTest, LibraryScanIgnoresCaseAndSurvivesLinkCycles)
@@ -420,4 +440,26 @@ TEST_F (SourcePickerTest, MenuResultsAct)
     libraryFile ("", "new.wav");
     picker.handleMenuResult (SourcePicker::kMenuRescan, {}, onLoad);
     EXPECT_EQ (picker.getLibrary().files.size(), 1u);
+}
+
+// "Load" opens where a file can be picked at once: the library, else the Music folder, else the
+// nearest folder above that exists (a missing folder would open at its parent with its name typed
+// in as the file name).
+TEST_F (SourcePickerTest, LoadDialogStartsInTheNearestFolderThatExists)
+{
+    SourcePicker picker (processor);
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    ASSERT_FALSE (music.exists());
+    ASSERT_FALSE (home.libraryFolder().exists());
+
+    auto existing = music.getParentDirectory();
+    while (! existing.isDirectory())
+        existing = existing.getParentDirectory();
+    EXPECT_EQ (picker.getBrowseStartFolder(), existing);
+
+    ASSERT_TRUE (music.createDirectory());
+    EXPECT_EQ (picker.getBrowseStartFolder(), music);
+
+    ASSERT_TRUE (home.libraryFolder().createDirectory());
+    EXPECT_EQ (picker.getBrowseStartFolder(), home.libraryFolder());
 }
