@@ -15,7 +15,9 @@ juce::String formatValue (float value, const juce::String& unit)
 
     const float magnitude = std::abs (value);
     const int places = magnitude < 10.0f ? 2 : (magnitude < 100.0f ? 1 : 0);
-    auto text = places > 0 ? juce::String (value, places) : juce::String (value);
+    // With 0 places juce::String writes every digit of a fractional number; round first, halves to
+    // even as its decimal places do.
+    auto text = places > 0 ? juce::String (value, places) : juce::String (std::nearbyint (value));
 
     if (unit.isNotEmpty())
         text << " " << unit;
