@@ -42,7 +42,7 @@ TEST (ParameterHelpers, ReadsTheLeadingNumberAndRefusesNonFiniteText)
     };
 
     for (const auto& [text, expected] : cases)
-        EXPECT_FLOAT_EQ (lumora::parseValue (text), expected) << text;
+        EXPECT_FLOAT_EQ (lumora::parseValue (text, "%"), expected) << text;
 }
 
 TEST (ParameterHelpers, SkewPutsTheCentreAtTheMiddleOnlyWhenInside)
