@@ -27,6 +27,32 @@ juce::String rootText (int value, int)
     return juce::MidiMessage::getMidiNoteName (value, true, true, 4);
 }
 
+// Semitones above C of a note letter, in any letter case; -1 for anything else.
+int semitoneOf (juce::juce_wchar letter)
+{
+    static constexpr int fromA[] = { 9, 11, 0, 2, 4, 5, 7 };
+    const auto upper = juce::CharacterFunctions::toUpperCase (letter);
+    return upper >= 'A' && upper <= 'G' ? fromA[upper - 'A'] : -1;
+}
+
+// A note name as the root shows it, with a sharp or flat in any letter case ("C4", "c#3", "Db5"),
+// or as JUCE reads a whole number, a plain note number; the range clamps either.
+int rootValue (const juce::String& typed)
+{
+    const auto text = typed.trim();
+    const int semitone = semitoneOf (text[0]);
+    const auto mark = text.substring (1, 2);
+    const int accidental = mark == "#" ? 1 : (mark.equalsIgnoreCase ("b") ? -1 : 0);
+    const auto octave = text.substring (accidental == 0 ? 1 : 2);
+    const auto digits = octave.startsWithChar ('-') ? octave.substring (1) : octave;
+    if (semitone < 0 || digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+        return text.getIntValue();
+
+    // An octave far outside MIDI's only has to land beyond the range, without overflowing.
+    const int octaveNumber = (int) juce::jlimit (-20.0, 20.0, octave.getDoubleValue());
+    return 12 * (octaveNumber + 1) + semitone + accidental;
+}
+
 juce::String seedText (int value, int)
 {
     return value == 0 ? juce::String ("Free") : juce::String (value);
@@ -54,12 +80,15 @@ void addHeadMotionGroup (lumora::ParameterLayout& layout, int head)
     lumora::addFloat (layout, headId (head, "tone").c_str(), headName (head, "Tone").c_str(), 400, 20000, 20000, "Hz", 2500);
 }
 
+// Without a value function the parameter reads a text as JUCE does: its leading whole number.
 void addInt (lumora::ParameterLayout& layout, const char* id, const char* name, int min, int max, int defaultValue,
-             juce::String (*text) (int, int))
+             juce::String (*text) (int, int), int (*value) (const juce::String&) = nullptr)
 {
-    layout.add (std::make_unique<juce::AudioParameterInt> (
-        juce::ParameterID { id, 1 }, name, min, max, defaultValue,
-        juce::AudioParameterIntAttributes().withStringFromValueFunction (text)));
+    auto attributes = juce::AudioParameterIntAttributes().withStringFromValueFunction (text);
+    if (value != nullptr)
+        attributes = attributes.withValueFromStringFunction (value);
+    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, min, max,
+                                                           defaultValue, attributes));
 }
 
 } // namespace
@@ -93,7 +122,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     lumora::addFloat (layout, "release", "Release", 0.05f, 20, 3, "s", 3);
     lumora::addFloat (layout, "velsens", "Velocity", 0, 100, 50, "%", kLinear);
     lumora::addFloat (layout, "tune", "Tune", -12, 12, 0, "st", kLinear);
-    addInt (layout, "root", "Root", 36, 84, 60, rootText);
+    addInt (layout, "root", "Root", 36, 84, 60, rootText, rootValue);
     addInt (layout, "seed", "Seed", 0, 999, 0, seedText);
     lumora::addFloat (layout, "spread", "Spread", 0, 100, 70, "%", kLinear);
     lumora::addFloat (layout, "tone", "Tone", 0, 100, 80, "%", kLinear);

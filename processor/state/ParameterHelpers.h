@@ -16,7 +16,8 @@ void addBool (ParameterLayout& layout, const char* id, const char* name, bool de
 
 // The one text format of continuous values, shown by the host and the editor's readouts.
 juce::String formatValue (float value, const juce::String& unit);
-// The leading decimal number of a text; a text that is not a finite number reads as 0.
-float parseValue (const juce::String& text);
+// The leading decimal number of a text, in the unit; for "Hz" a number followed by "k" or "kHz"
+// (any letter case) is in kHz. A text that is not a finite number reads as 0.
+float parseValue (const juce::String& text, const juce::String& unit);
 
 } // namespace lumora

@@ -136,6 +136,19 @@ TEST_F (HostCommandTest, SettingsAfterAProgramRenderAsTheirSavedStateDoes)
     EXPECT_NEAR (printedRms (reloaded), printedRms (quieter), 0.1);
 }
 
+// Settings typed as a user would are what the saved state holds, as the plug-in shows them.
+TEST_F (HostCommandTest, TypedSettingsAreSavedAsThePluginReadThem)
+{
+    const auto saved = runTool ({ "state", "--save", path ("typed.state"), "--set", "root=Db5", "--set", "key=f#",
+                                  "--set", "h1tone=2.5 kHz", "--set", "h1loop=500ms" });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+
+    const auto listed = runTool ({ "state", "--load", path ("typed.state") });
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+    for (const auto* line : { "root\t0.770833\tC#5", "key\t0.545455\tF#", "h1tone\t0.500000\t2.50 kHz", "h1loop\t0.322960\t0.50 s" })
+        EXPECT_TRUE (listed.output.contains (line)) << line << " in:\n" << listed.output;
+}
+
 // Without --seconds the render runs on after the last note only while there is sound, and stops
 // well before the plug-in's 20 s tail once it has died away; the file is written as it renders.
 TEST_F (HostCommandTest, RenderOfDefaultLengthEndsOnceTheSoundHasDiedAway)

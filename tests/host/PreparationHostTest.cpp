@@ -106,7 +106,8 @@ TEST_F (PreparationHostTest, StateProgramAndSettingsApplyInOrderAndTheSavedState
     }
 }
 
-// Parameter texts as a user types them: what the plug-in then shows, or what the host says it accepts.
+// Parameter texts as a user types them, read by the plug-in: what it then shows, or what the host
+// says the parameter accepts when that is not what was typed.
 TEST_F (PreparationHostTest, SettingTextsReadAsTheParameterShowsThem)
 {
     struct Accepted { const char* assignment; const char* shown; };
@@ -115,6 +116,10 @@ TEST_F (PreparationHostTest, SettingTextsReadAsTheParameterShowsThem)
         { "h1tone=2.5kHz", "2.50 kHz" },   { "h1tone=2500 Hz", "2.50 kHz" },          { "volume=-6 dB", "-6.00 dB" },
         { "volume=-6", "-6.00 dB" },       { "h1loop=500ms", "0.50 s" },              { "h1pitch=-12", "-12.0 st" },
         { "seed=17", "17" },               { "seed=free", "Free" },                   { "volume=@1", "6.00 dB" },
+        { "seed=0", "Free" },              { "key=f#", "F#" },                        { "scale=LYDIAN", "Lydian" },
+        { "h2tone=8.16 KHZ", "8.16 kHz" }, { "h1drift=151.4", "151 %" },              { "root=60", "C4" },
+        { "root=36", "C2" },               { "root=Db5", "C#5" },                     { "root=c#3", "C#3" },
+        { "root=DB5", "C#5" },
     };
     for (const auto& a : accepted)
     {
@@ -135,6 +140,14 @@ TEST_F (PreparationHostTest, SettingTextsReadAsTheParameterShowsThem)
         { "mode=2", "accepts Tape, Constellation or Memory" },
         { "h1on=yes", "accepts Off or On" },
         { "seed=1000", "\"seed\" takes Free or a number up to 999, got \"1000\", which is out of range" },
+        { "h1tone=25kHz", "out of range" },
+        { "h1tone=2.5k", "its unit is Hz" },
+        { "h1loop=10ms", "out of range" },
+        { "key=Db", "\"key\" accepts C, C#, D, D#, E" },
+        { "root=loud", "\"root\" takes a note from C2 to C6, by name or number, got \"loud\"" },
+        { "root=90", "got \"90\", which is out of range" },
+        { "root=Cb2", "got \"Cb2\", which is out of range" },
+        { "root=60.5", "\"root\" did not take \"60.5\": it shows \"C4\"" },
         { "volume=@2", "normalised value in 0..1" },
         { "nothing=1", "unknown parameter \"nothing\"" },
         { "volume", "expected id=value" },

@@ -248,32 +248,56 @@ TEST_F (ProductParametersHostTest, ShowsTextsAtOtherValues)
         EXPECT_EQ (host().textAt (c.id, c.normalised), c.text) << c.id << " at " << c.normalised;
 }
 
-TEST_F (ProductParametersHostTest, ReadsTypedTextsBackClampedAndNeverNonFinite)
+// Every text the host shows, typed back into the host, lands where it shows that text again.
+TEST_F (ProductParametersHostTest, EveryTextShownReadsBackAsItself)
 {
-    struct Case { const char* id; const char* text; float normalised; };
+    for (const auto& row : productParameters())
+    {
+        auto& p = param (row.id);
+        for (const float at : { 0.0f, 0.1f, 0.25f, 0.37f, 0.5f, 0.75f, 0.9f, 1.0f })
+        {
+            const auto shown = p.getText (at, 1024);
+            EXPECT_EQ (p.getText (p.getValueForText (shown), 1024), shown) << row.id << " at " << at;
+        }
+    }
+}
+
+// Forms a user types into a host's field and the text each lands on. A number is in the
+// parameter's own unit, frequencies also in kHz, Root also a note name; choices and switches read
+// in any letter case; a text without a number, or a non-finite one, reads as 0; the range clamps.
+TEST_F (ProductParametersHostTest, ReadsTypedFormsAsTheTextTheyLandOn)
+{
+    struct Case { const char* id; const char* typed; const char* lands; };
     const Case cases[] = {
-        { "volume", "-6", 30.0f / 42.0f },
-        { "volume", "  -6 dB", 30.0f / 42.0f },
-        { "drift", "42.5 %", 0.425f },
-        { "h1tone", "2500 Hz", 0.5f },
-        { "h1tone", "2.5 kHz", 0.0f },       // the unit is not read: 2.5 Hz, clamped to the bottom
-        { "drift", "250", 1.0f },
-        { "travel", "-1000", 0.0f },
-        { "volume", "nan", 36.0f / 42.0f },  // non-finite texts read as 0 before clamping
-        { "volume", "inf", 36.0f / 42.0f },
-        { "volume", "-inf", 36.0f / 42.0f },
-        { "travel", "nan", 0.5f },
-        { "drift", "inf", 0.0f },
-        { "h2tone", "nan", 0.0f },           // 0 Hz lies below the range
-        { "root", "62", 26.0f / 48.0f },
-        { "seed", "17", 17.0f / 999.0f },
+        { "volume", "-6", "-6.00 dB" },           { "volume", "  -6 dB", "-6.00 dB" },   { "drift", "42.5 %", "42.5 %" },
+        { "drift", "250", "100 %" },              { "travel", "-1000", "-100 %" },       { "drift", "2.5k", "2.50 %" },
+        { "h1tone", "2500", "2.50 kHz" },         { "h1tone", "2500 Hz", "2.50 kHz" },   { "h1tone", "2.5 kHz", "2.50 kHz" },
+        { "h2tone", "8.16kHz", "8.16 kHz" },      { "h3tone", "2.5k", "2.50 kHz" },      { "h4tone", "20 KHZ", "20.00 kHz" },
+        { "h5tone", "1.5 K", "1.50 kHz" },        { "h6tone", "523.7 hz", "524 Hz" },    { "h1tone", "2.5 Hz", "400 Hz" },
+        { "h1tone", "30k", "20.00 kHz" },         { "h1drift", "151.314", "151 %" },    { "h2blend", "199.6 %", "200 %" },
+        { "h3drift", "99.94", "99.9 %" },
+        { "root", "C4", "C4" },                   { "root", "c#3", "C#3" },              { "root", "Db5", "C#5" },
+        { "root", "DB5", "C#5" },                 { "root", "bb2", "A#2" },              { "root", "B#3", "C4" },
+        { "root", "Cb4", "B3" },                  { "root", " F#4 ", "F#4" },            { "root", "C-1", "C2" },
+        { "root", "G9", "C6" },                   { "root", "62", "D4" },                { "root", "100", "C6" },
+        { "root", "C", "C2" },                    { "root", "loud", "C2" },              { "root", "", "C2" },
+        { "seed", "17", "17" },                   { "seed", "Free", "Free" },            { "seed", "free", "Free" },
+        { "seed", "1500", "999" },
+        { "mode", "memory", "Memory" },           { "mode", " CONSTELLATION ", "Constellation" }, { "mode", "Tapes", "Tape" },
+        { "mode", "2", "Tape" },                  { "key", "f#", "F#" },                 { "scale", "lydian", "Lydian" },
+        { "scale", "MINOR PENT", "Minor Pent" },  { "h1on", "off", "Off" },              { "h5on", "ON", "On" },
+        { "volume", "loud", "0.00 dB" },          { "volume", "", "0.00 dB" },           { "volume", "nan", "0.00 dB" },
+        { "volume", "inf", "0.00 dB" },           { "volume", "-inf", "0.00 dB" },       { "travel", "nan", "0.00 %" },
+        { "drift", "inf", "0.00 %" },             { "h2tone", "nan", "400 Hz" },         { "h3tone", "1e38k", "400 Hz" },
     };
 
     for (const auto& c : cases)
     {
-        const float v = host().valueForText (c.id, c.text);
-        EXPECT_TRUE (std::isfinite (v)) << c.id << " \"" << c.text << "\"";
-        EXPECT_NEAR (v, c.normalised, 1.0e-4) << c.id << " \"" << c.text << "\"";
+        SCOPED_TRACE (juce::String (c.id) + " \"" + c.typed + "\"");
+        auto& p = param (c.id);
+        const float v = p.getValueForText (c.typed);
+        ASSERT_TRUE (std::isfinite (v));
+        EXPECT_EQ (p.getText (v, 1024), c.lands);
     }
 }
 

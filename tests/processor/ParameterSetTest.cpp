@@ -26,6 +26,8 @@ TEST (ParameterHelpers, FormatsValuesWithUnitsAndPlaces)
         { 100.0f, "%", "100 %" },      { 150.0f, "%", "150 %" },     { 999.0f, "Hz", "999 Hz" },
         { 1000.0f, "Hz", "1.00 kHz" }, { -1500.0f, "Hz", "-1.50 kHz" }, { 20000.0f, "Hz", "20.00 kHz" },
         { 42.5f, "", "42.5" },         { -0.003f, "dB", "0.00 dB" },  { -36.0f, "dB", "-36.0 dB" },
+        { 151.314f, "%", "151 %" },    { 523.7f, "Hz", "524 Hz" },   { -100.4f, "%", "-100 %" },
+        { 150.5f, "%", "150 %" },      { 199.5f, "%", "200 %" },     { -150.6f, "%", "-151 %" },
     };
 
     for (const auto& c : cases)
@@ -40,7 +42,7 @@ TEST (ParameterHelpers, ReadsTheLeadingNumberAndRefusesNonFiniteText)
     };
 
     for (const auto& [text, expected] : cases)
-        EXPECT_FLOAT_EQ (lumora::parseValue (text), expected) << text;
+        EXPECT_FLOAT_EQ (lumora::parseValue (text, "%"), expected) << text;
 }
 
 TEST (ParameterHelpers, SkewPutsTheCentreAtTheMiddleOnlyWhenInside)

@@ -54,7 +54,7 @@ options for every command, applied in this order, each once the plug-in shows th
   --source S                 play S: builtin:0 to builtin:7, none, or an audio file (.wav .aif .aiff
                              .flac .ogg .mp3); after the program, which brings its own built-in source
   --set ID=TEXT              set a parameter from a text it accepts, e.g. volume=-6, mode=memory,
-                             h1tone=2.5kHz (repeatable; params lists ids and texts)
+                             h1tone=2.5kHz, root=Db5 (repeatable; params lists ids and texts)
   --set ID=@V                set a parameter to normalised V in 0..1
   --save-state F             save the state after the settings, before the command runs
 

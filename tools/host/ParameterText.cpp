@@ -1,5 +1,7 @@
 #include "tools/host/ParameterText.h"
 
+#include "tools/host/Phrase.h"
+
 #include <cmath>
 
 namespace halcyra_host
@@ -45,86 +47,80 @@ juce::String listOfTexts (const juce::StringArray& texts)
     return shown.joinIntoString (", ") + " or " + last;
 }
 
-juce::Result discreteValue (const juce::AudioProcessorParameter& p, int steps, const juce::String& id,
-                            const juce::String& text, float& normalised)
+// A note by its name ("C4", "Db5"), which a number is not.
+int noteNamed (const juce::String& text)
+{
+    return readShownNumber (text) ? -1 : noteNumberFor (text);
+}
+
+// Whether what a parameter shows says what was typed: the same text in any letter case, the same
+// number in the unit typed (to the digits shown), or the same note by name or number.
+bool saysTheSame (const juce::String& typed, const juce::String& shown)
+{
+    if (typed.equalsIgnoreCase (shown))
+        return true;
+    const auto number = readShownNumber (typed);
+    if (const auto shownNumber = readShownNumber (shown); number && shownNumber)
+        return (number->unit.isEmpty() || number->unit.equalsIgnoreCase (shownNumber->unit))
+               && std::abs (shownNumber->value - number->value) <= rounding (*shownNumber) + 1.0e-6 * std::abs (number->value);
+    const int note = noteNamed (shown);
+    return note >= 0 && noteNumberFor (typed) == note;
+}
+
+// A continuous parameter may name a value in words instead of its number (0 shows "Free").
+bool namesANumber (const juce::String& typed, const juce::String& shown)
+{
+    const auto number = readShownNumber (typed);
+    return number && number->unit.isEmpty() && ! readShownNumber (shown) && noteNamed (shown) < 0;
+}
+
+juce::Result discreteRefusal (const juce::AudioProcessorParameter& p, int steps, const juce::String& id,
+                              const juce::String& text)
 {
     juce::StringArray texts;
     for (int i = 0; i < steps; ++i)
         texts.add (p.getText (stepValue (i, steps), 1024).trim());
-
-    for (int i = 0; i < steps; ++i)
-        if (texts[i].equalsIgnoreCase (text))
-        {
-            normalised = stepValue (i, steps);
-            return juce::Result::ok();
-        }
-
-    // A whole-number parameter shows its numbers: "17" means the step that shows 17.
-    if (const auto typed = readShownNumber (text))
-        for (int i = 0; i < steps; ++i)
-            if (const auto shown = readShownNumber (texts[i]))
-                if (shown->value == typed->value && (typed->unit.isEmpty() || typed->unit.equalsIgnoreCase (shown->unit)))
-                {
-                    normalised = stepValue (i, steps);
-                    return juce::Result::ok();
-                }
-
     return juce::Result::fail ("\"" + id + "\" accepts " + listOfTexts (texts) + " (in any letter case), got \""
                                + text + "\"");
 }
 
-juce::Result continuousValue (const juce::AudioProcessorParameter& p, const juce::String& id,
-                              const juce::String& text, float& normalised)
+// Says what a continuous parameter takes and, for a number or note it did not take, why.
+juce::Result continuousRefusal (const juce::AudioProcessorParameter& p, const juce::String& id, const juce::String& text,
+                                float lastReading)
 {
     const auto lowText = p.getText (0.0f, 1024).trim();
     const auto highText = p.getText (1.0f, 1024).trim();
     const auto low = readShownNumber (lowText);
     const auto high = readShownNumber (highText);
+    const bool notes = noteNamed (lowText) >= 0 && noteNamed (highText) >= 0;
     const auto accepts = "\"" + id + "\" takes "
                          + (low && high ? "a number from " + lowText + " to " + highText
+                            : notes     ? "a note from " + lowText + " to " + highText + ", by name or number"
                             : high      ? lowText + " or a number up to " + highText
                             : low       ? "a number from " + lowText + " or " + highText
-                                        : "a number");
-
-    // An end that shows a word ("Free", "Off") is typed as that word.
-    for (const auto& [end, endText] : { std::pair { 0.0f, lowText }, std::pair { 1.0f, highText } })
-        if (! readShownNumber (endText) && endText.equalsIgnoreCase (text))
-        {
-            normalised = end;
-            return juce::Result::ok();
-        }
+                                        : "a number")
+                         + ", got \"" + text + "\"";
 
     const auto typed = readShownNumber (text);
-    if (! typed)
-        return juce::Result::fail (accepts + ", got \"" + text + "\"");
+    if (! typed && noteNumberFor (text) < 0)
+        return juce::Result::fail (accepts);
 
-    if (typed->unit.isNotEmpty())
+    if (typed && typed->unit.isNotEmpty())
     {
         juce::StringArray units;
         for (const float at : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, p.getDefaultValue() })
             if (const auto shown = readShownNumber (p.getText (at, 1024)); shown && shown->unit.isNotEmpty())
                 units.addIfNotAlreadyThere (shown->unit);
         if (! units.contains (typed->unit, true))
-            return juce::Result::fail (accepts + ", got \"" + text + "\" (its unit is "
+            return juce::Result::fail (accepts + " (its unit is "
                                        + (units.isEmpty() ? juce::String ("none") : units.joinIntoString (" or ")) + ")");
     }
 
-    // Each end that shows a number bounds what may be typed.
-    const bool lowFirst = ! (low && high) || low->value <= high->value;
-    const auto* lo = lowFirst ? (low ? &*low : nullptr) : &*high;
-    const auto* hi = lowFirst ? (high ? &*high : nullptr) : &*low;
-    if ((lo != nullptr && typed->value < lo->value - rounding (*lo)) || (hi != nullptr && typed->value > hi->value + rounding (*hi)))
-        return juce::Result::fail (accepts + ", got \"" + text + "\", which is out of range");
-
-    // The plug-in reads plain numbers in its base unit; a number it then shows must be what was typed.
-    const float value = juce::jlimit (0.0f, 1.0f, p.getValueForText (juce::String (typed->value, 9)));
-    const auto shownText = p.getText (value, 1024).trim();
-    const auto shown = readShownNumber (shownText);
-    if ((low || high) && shown && std::abs (shown->value - typed->value) > rounding (*shown) + 1.0e-6 * std::abs (typed->value))
-        return juce::Result::fail ("\"" + id + "\" did not take \"" + text + "\": it shows \"" + shownText + "\"");
-
-    normalised = value;
-    return juce::Result::ok();
+    // The plug-in clamps what lies beyond its range to an end.
+    if (lastReading <= 0.0f || lastReading >= 1.0f)
+        return juce::Result::fail (accepts + ", which is out of range");
+    return juce::Result::fail ("\"" + id + "\" did not take \"" + text + "\": it shows \""
+                               + p.getText (lastReading, 1024).trim() + "\"");
 }
 } // namespace
 
@@ -178,9 +174,26 @@ juce::Result normalisedForText (const juce::AudioProcessorParameter& parameter, 
                                 const juce::String& text, float& normalised)
 {
     const auto t = text.trim();
-    if (const int steps = stepsOf (parameter))
-        return discreteValue (parameter, steps, id, t, normalised);
-    return continuousValue (parameter, id, t, normalised);
+    const int steps = stepsOf (parameter);
+
+    // The plug-in reads the text as a DAW asks it to; a unit it may not read itself ("500ms" for
+    // seconds) is offered again as the number in the unit it shows.
+    juce::StringArray attempts { t };
+    if (const auto typed = readShownNumber (t))
+        attempts.add (juce::String (typed->value, 9));
+
+    float reading = 0.0f;
+    for (const auto& attempt : attempts)
+    {
+        reading = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (attempt));
+        const auto shown = parameter.getText (reading, 1024).trim();
+        if (saysTheSame (t, shown) || (steps == 0 && namesANumber (t, shown)))
+        {
+            normalised = reading;
+            return juce::Result::ok();
+        }
+    }
+    return steps > 0 ? discreteRefusal (parameter, steps, id, t) : continuousRefusal (parameter, id, t, reading);
 }
 
 std::optional<double> plainValueShown (const juce::AudioProcessorParameter& parameter, float normalised)

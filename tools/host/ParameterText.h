@@ -20,13 +20,13 @@ struct ShownNumber
     ("loud", "3 4", "1e999", "12dBx" with an unknown shape, ""). */
 std::optional<ShownNumber> readShownNumber (const juce::String& text);
 
-/** Turns what a user typed for one hosted parameter into its normalised value, using only what
-    the plug-in shows of it (its texts at each step, or at its ends for a continuous range).
-
-    Discrete parameters (choices, switches, whole numbers) accept one of their texts, in any letter
-    case, or a number that one of their texts shows. Continuous ones accept a number, optionally
-    with the unit they show ("-6", "-6 dB", "2.5 kHz"), inside their range. Anything else fails with
-    a message that says what the parameter accepts. */
+/** Turns what a user typed for one hosted parameter into its normalised value, as a DAW does: the
+    plug-in reads the text. The reading is taken only when what the plug-in then shows says what
+    was typed: the same text in any letter case, the same number in the unit typed (kHz and ms
+    count as 1000 Hz and 0.001 s), or the same note by name or number; a continuous parameter also
+    takes a plain number it shows as a word ("0" for "Free"). A number in a unit the plug-in does
+    not read itself ("500ms") is offered again in the unit it shows. Anything else fails with a
+    message that says what the parameter accepts and, for a number, why it was not taken. */
 juce::Result normalisedForText (const juce::AudioProcessorParameter& parameter, const juce::String& id,
                                 const juce::String& text, float& normalised);
 

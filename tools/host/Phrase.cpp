@@ -7,7 +7,7 @@
 namespace halcyra_host
 {
 
-static int noteNumberFor (const juce::String& text)
+int noteNumberFor (const juce::String& text)
 {
     if (text.isEmpty())
         return -1;
@@ -22,7 +22,7 @@ static int noteNumberFor (const juce::String& text)
     int note = semitones[letter - 'A'];
     int pos = 1;
     if (text[pos] == '#') { ++note; ++pos; }
-    else if (text[pos] == 'b') { --note; ++pos; }
+    else if (text[pos] == 'b' || text[pos] == 'B') { --note; ++pos; }
 
     const auto octave = text.substring (pos);
     if (octave.isEmpty() || ! octave.trimCharactersAtStart ("-").containsOnly ("0123456789")

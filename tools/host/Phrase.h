@@ -15,6 +15,10 @@ namespace halcyra_host
     phrase with a caret under that character. */
 juce::Result parsePhrase (const juce::String& phrase, juce::MidiMessageSequence& out);
 
+/** A MIDI note number ("60") or name ("C4", "f#3", "Eb5", "DB5": middle C is C4); -1 for anything
+    else. It may lie outside 0-127. */
+int noteNumberFor (const juce::String& text);
+
 /** Reads a standard MIDI file, merging every track into one sequence with times in seconds. */
 juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& out);
 
