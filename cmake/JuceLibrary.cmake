@@ -19,6 +19,10 @@ target_link_libraries(halcyra_juce
         juce::juce_recommended_config_flags
         PkgConfig::HALCYRA_CODECS)
 
+# gcc 12 misreads the reference counts JUCE's filter design hands around (juce_dsp) as writes
+# past an object; the warning is JUCE's own, so only its modules are spared it.
+target_compile_options(halcyra_juce PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overflow>)
+
 target_compile_definitions(halcyra_juce
     PUBLIC
         JUCE_WEB_BROWSER=0
