@@ -119,7 +119,7 @@ TEST_F (PreparationHostTest, SettingTextsReadAsTheParameterShowsThem)
         { "seed=0", "Free" },              { "key=f#", "F#" },                        { "scale=LYDIAN", "Lydian" },
         { "h2tone=8.16 KHZ", "8.16 kHz" }, { "h1drift=151.4", "151 %" },              { "root=60", "C4" },
         { "root=36", "C2" },               { "root=Db5", "C#5" },                     { "root=c#3", "C#3" },
-        { "root=DB5", "C#5" },
+        { "root=DB5", "C#5" },             { "h1tone=2.5k", "2.50 kHz" },
     };
     for (const auto& a : accepted)
     {
@@ -141,7 +141,7 @@ TEST_F (PreparationHostTest, SettingTextsReadAsTheParameterShowsThem)
         { "h1on=yes", "accepts Off or On" },
         { "seed=1000", "\"seed\" takes Free or a number up to 999, got \"1000\", which is out of range" },
         { "h1tone=25kHz", "out of range" },
-        { "h1tone=2.5k", "its unit is Hz" },
+        { "volume=5k", "its unit is dB" },
         { "h1loop=10ms", "out of range" },
         { "key=Db", "\"key\" accepts C, C#, D, D#, E" },
         { "root=loud", "\"root\" takes a note from C2 to C6, by name or number, got \"loud\"" },

@@ -155,7 +155,7 @@ std::optional<ShownNumber> readShownNumber (const juce::String& text)
     if (! std::isfinite (result.value) || ! result.unit.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ%"))
         return std::nullopt;
 
-    if (result.unit.equalsIgnoreCase ("kHz"))
+    if (result.unit.equalsIgnoreCase ("kHz") || result.unit.equalsIgnoreCase ("k"))
     {
         result.value *= 1000.0;
         result.step *= 1000.0;

@@ -8,7 +8,7 @@ namespace halcyra_host
 {
 
 /** A number as a parameter shows it, in the parameter's base unit: "6.00 dB" is 6 "dB",
-    "2.50 kHz" is 2500 "Hz", "250 ms" is 0.25 "s". */
+    "2.50 kHz" and "2.5k" are 2500 "Hz", "250 ms" is 0.25 "s". */
 struct ShownNumber
 {
     double value = 0.0;
