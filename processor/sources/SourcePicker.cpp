@@ -175,14 +175,13 @@ void SourcePicker::setInternal (const juce::String& id)
         request (id);
 }
 
-bool SourcePicker::publishFor (int requestNumber, std::shared_ptr<SampleData> sample)
+void SourcePicker::publishFor (int requestNumber, std::shared_ptr<SampleData> sample)
 {
     const juce::ScopedLock lock (idLock);
     if (generation.load() != requestNumber)
-        return false;
+        return;
     store.publish (std::move (sample));
     publishedGeneration.store (requestNumber);
-    return true;
 }
 
 void SourcePicker::awaitRequestedSource (int timeoutMs) noexcept
@@ -229,14 +228,8 @@ void SourcePicker::request (const juce::String& id)
     if (processor->isAudioThread())
         return post ([id, requestNumber] (SourcePicker& p)
         {
-            {
-                const juce::ScopedLock lock (p.idLock);
-                if (p.generation.load() != requestNumber)
-                    return;
-                p.currentId = id;
-                p.pendingGeneration = 0;
-            }
-            p.start (id, requestNumber);
+            if (p.takeOffThread (id, requestNumber))
+                p.start (id, requestNumber);
         });
 
     // A host's thread loading a state or choosing a program: the next block plays the new sample,
@@ -247,16 +240,21 @@ void SourcePicker::request (const juce::String& id)
     post ([id, requestNumber, fileMissing] (SourcePicker& p) { p.finishOffThread (id, requestNumber, fileMissing); });
 }
 
+bool SourcePicker::takeOffThread (const juce::String& id, int requestNumber)
+{
+    // Of a burst of requests only the newest is taken: the others were superseded.
+    const juce::ScopedLock lock (idLock);
+    if (generation.load() != requestNumber)
+        return false;
+    currentId = id;
+    pendingGeneration = 0;
+    return true;
+}
+
 void SourcePicker::finishOffThread (const juce::String& id, int requestNumber, bool fileMissing)
 {
-    {
-        // Of a burst of requests only the newest is applied here: the others were superseded.
-        const juce::ScopedLock lock (idLock);
-        if (generation.load() != requestNumber)
-            return;
-        currentId = id;
-        pendingGeneration = 0;
-    }
+    if (! takeOffThread (id, requestNumber))
+        return;
     missing = fileMissing;
     loading = false;
     processor->sendChangeMessage();

@@ -107,11 +107,13 @@ private:
     // A request off the message thread: made here on a host's thread, posted from the audio thread.
     void request (const juce::String& id);
     int claimOffThread (const juce::String& id);
+    // Message thread: makes an off-thread request current, unless a newer one came since.
+    bool takeOffThread (const juce::String& id, int requestNumber);
     void finishOffThread (const juce::String& id, int requestNumber, bool fileMissing);
     // The sample for id, synthesised or decoded on the calling thread. Any thread.
     static Made makeNow (const juce::String& id, int fallback);
     // Publishes sample when requestNumber is still the newest request. Any thread but the audio thread.
-    bool publishFor (int requestNumber, std::shared_ptr<SampleData> sample);
+    void publishFor (int requestNumber, std::shared_ptr<SampleData> sample);
     void finishLoad (bool fileMissing, int requestNumber);
     // Runs make on the loader thread, which publishes what it returns (the fallback for a file
     // that cannot be played); the flags follow on the message thread.

@@ -55,9 +55,9 @@ BaseProcessor::BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayou
             raw = apvts.getRawParameterValue (parameter->getParameterID());
             parameter->addListener (this);
             rangedList.push_back (parameter);
-            loadedValues.push_back (std::make_unique<std::atomic<float>> (0.0f));
         }
         rawValues.push_back (raw);
+        changedSinceLoad.push_back (std::make_unique<std::atomic<bool>> (false));
 
         auto effective = std::make_unique<std::atomic<float>> (raw != nullptr ? raw->load() : 0.0f);
         effectiveIndex[effective.get()] = i;
@@ -123,11 +123,12 @@ void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     // queued in the VST3 wrapper and reported to the host after the next block; a state load
     // made meanwhile is not, so the host would hand the older values back. Telling the wrapper
     // the loaded values again, here, replaces what it queued before this block's report. A value
-    // changed since the load is left to its own report.
+    // changed since the load (even back to the loaded one) is left to its own report.
     if (loadedValuesToReport.exchange (false, std::memory_order_acquire))
-        for (size_t i = 0; i < rangedList.size(); ++i)
-            if (const float loaded = loadedValues[i]->load (std::memory_order_relaxed); rangedList[i]->getValue() == loaded)
-                rangedList[i]->sendValueChangedMessageToListeners (loaded);
+        for (size_t i = 0; i < rawValues.size(); ++i)
+            if (rawValues[i] != nullptr && ! changedSinceLoad[i]->load (std::memory_order_relaxed))
+                if (auto* parameter = getParameters().getUnchecked ((int) i))
+                    parameter->sendValueChangedMessageToListeners (parameter->getValue());
 
     const int numSamples = buffer.getNumSamples();
     const int inputs = getTotalNumInputChannels();
@@ -183,6 +184,7 @@ void BaseProcessor::parameterValueChanged (int index, float newValue)
 {
     if (index < 0 || index >= (int) effectiveValues.size())
         return;
+    changedSinceLoad[(size_t) index]->store (true, std::memory_order_relaxed);
 
     auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[index]);
     if (ranged == nullptr)

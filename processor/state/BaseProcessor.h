@@ -155,10 +155,10 @@ private:
     // rebuilds, since each one starts the history over.
     void postStateLoadFollowUp();
     std::atomic<juce::uint32> stateLoadCount { 0 };
-    // Set by a state load, with the value each parameter had after it; taken by the next block
-    // (see processBlock).
+    // Set by a state load and taken by the next block (see processBlock); beside it, which
+    // parameters changed since the load.
     std::atomic<bool> loadedValuesToReport { false };
-    std::vector<std::unique_ptr<std::atomic<float>>> loadedValues;
+    std::vector<std::unique_ptr<std::atomic<bool>>> changedSinceLoad; // by parameter index
     std::vector<juce::RangedAudioParameter*> rangedList;
     std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
     bool currentStateIsRecorded();

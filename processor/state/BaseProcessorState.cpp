@@ -184,8 +184,8 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (const auto& [parameter, target] : targets)
         if (parameter->getValue() != target)
             parameter->setValueNotifyingHost (target);
-    for (size_t i = 0; i < rangedList.size(); ++i)
-        loadedValues[i]->store (rangedList[i]->getValue(), std::memory_order_relaxed);
+    for (auto& changed : changedSinceLoad)
+        changed->store (false, std::memory_order_relaxed);
     loadedValuesToReport.store (true, std::memory_order_release);
 
     currentProgram = program;
