@@ -55,6 +55,7 @@ BaseProcessor::BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayou
             raw = apvts.getRawParameterValue (parameter->getParameterID());
             parameter->addListener (this);
             rangedList.push_back (parameter);
+            toldByProgram.push_back (std::make_unique<std::atomic<bool>> (false));
         }
         rawValues.push_back (raw);
         changedSinceLoad.push_back (std::make_unique<std::atomic<bool>> (false));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/state/HostEditReporter.h"
 #include "processor/state/UserPresets.h"
 #include "processor/state/VaryEngine.h"
 
@@ -43,6 +44,7 @@ struct ByteWiseLess
     properties that host threads and the message thread share.
 */
 class BaseProcessor : public juce::AudioProcessor,
+                      public juce::VST3ClientExtensions,
                       public juce::ChangeBroadcaster,
                       public juce::AudioProcessorParameter::Listener
 {
@@ -72,6 +74,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // juce::VST3ClientExtensions: the host's component handler, for values told on a host thread.
+    void setIComponentHandler (Steinberg::FUnknown* handler) override { hostEdits.setHandler (handler); }
 
     // juce::AudioProcessorParameter::Listener
     void parameterValueChanged (int index, float newValue) override;
@@ -159,6 +164,14 @@ private:
     // parameters changed since the load.
     std::atomic<bool> loadedValuesToReport { false };
     std::vector<std::unique_ptr<std::atomic<bool>>> changedSinceLoad; // by parameter index
+    // A program chosen on a host thread is told to the host there (see setCurrentProgram), and
+    // the ranged parameters it told are marked until the next state load, which tells the host
+    // again those of them it changes. Both report each parameter whose value differs from before.
+    HostEditReporter hostEdits;
+    std::vector<std::unique_ptr<std::atomic<bool>>> toldByProgram; // by ranged parameter
+    std::vector<float> rangedValues() const;
+    void tellHostOfProgram (const std::vector<float>& before);
+    void correctWhatAProgramTold (const std::vector<float>& before);
     std::vector<juce::RangedAudioParameter*> rangedList;
     std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
     bool currentStateIsRecorded();

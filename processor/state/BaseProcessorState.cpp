@@ -1,4 +1,5 @@
 #include "processor/state/BaseProcessor.h"
+#include "processor/state/MessageThread.h"
 #include "processor/state/OutsideXml.h"
 #include "processor/state/StateTags.h"
 
@@ -175,6 +176,12 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
         targets.emplace_back (parameter, target);
     }
 
+    // A program told on a host thread left the host with its values; those the load changes are
+    // corrected the same way, since the host may keep its own record of them.
+    const bool correctHost = hostEdits.canReport()
+                          && std::any_of (toldByProgram.begin(), toldByProgram.end(), [] (const auto& told) { return told->load(); });
+    const auto before = correctHost ? rangedValues() : std::vector<float>();
+
     {
         const juce::ScopedLock lock (stateLock);
         apvts.replaceState (state);
@@ -184,6 +191,10 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (const auto& [parameter, target] : targets)
         if (parameter->getValue() != target)
             parameter->setValueNotifyingHost (target);
+    if (correctHost)
+        correctWhatAProgramTold (before);
+    for (auto& told : toldByProgram)
+        told->store (false);
     for (auto& changed : changedSinceLoad)
         changed->store (false, std::memory_order_relaxed);
     loadedValuesToReport.store (true, std::memory_order_release);
@@ -248,11 +259,52 @@ void BaseProcessor::setCurrentProgram (int index)
     if ((unsigned) index >= (unsigned) programs.size())
         return;
 
+    // On a host's own thread (the program-change parameter with no editor open) the host hears
+    // the new values here, before its call returns. JUCE's wrapper would queue them and ask the
+    // host for a refresh from the plug-in's own thread instead; a host reopening a session loads
+    // its state right after choosing the program, and a refresh landing in that load made it hand
+    // its older values back.
+    const bool tellHostHere = ! onMessageThread() && hostEdits.canReport();
+    const auto before = tellHostHere ? rangedValues() : std::vector<float>();
+
     performUndoable ([this, index] { changeProgram (index); });
-    // Also when the host chose the program itself: the parameter refresh this asks for is how
-    // it learns the new values. With no editor open, JUCE's wrapper sends it from the plug-in's
-    // own message thread, not the host's UI thread; nothing on this side can change that.
-    updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+
+    if (tellHostHere)
+        tellHostOfProgram (before);
+    else
+        updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+}
+
+std::vector<float> BaseProcessor::rangedValues() const
+{
+    std::vector<float> values;
+    values.reserve (rangedList.size());
+    for (auto* parameter : rangedList)
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+void BaseProcessor::tellHostOfProgram (const std::vector<float>& before)
+{
+    for (size_t i = 0; i < rangedList.size(); ++i)
+    {
+        const float value = rangedList[i]->getValue();
+        if (value != before[i])
+        {
+            hostEdits.report (*rangedList[i], value);
+            toldByProgram[i]->store (true);
+        }
+    }
+}
+
+void BaseProcessor::correctWhatAProgramTold (const std::vector<float>& before)
+{
+    for (size_t i = 0; i < rangedList.size(); ++i)
+    {
+        const float value = rangedList[i]->getValue();
+        if (toldByProgram[i]->load() && value != before[i])
+            hostEdits.report (*rangedList[i], value);
+    }
 }
 
 void BaseProcessor::changeProgram (int index)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace
@@ -124,6 +125,85 @@ TEST_F (HostViewOfProgramsTest, HostSeesEveryValueAProgramSets)
         EXPECT_EQ (mismatches().joinIntoString (" "), "");
         EXPECT_EQ (host().currentProgram(), program);
     }
+}
+
+// What a host hears of the plug-in, as JUCE's host passes it on: edits (a value between a gesture's
+// begin and end, by host parameter index) and refreshes of its whole view.
+struct HostEars : juce::AudioProcessorListener
+{
+    explicit HostEars (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostEars() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (inGesture.count (index) != 0)
+            edits[index] = value;
+    }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { inGesture.insert (index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { inGesture.erase (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++refreshes; }
+
+    juce::AudioProcessor& processor;
+    std::set<int> inGesture;
+    std::map<int, float> edits;
+    int refreshes = 0;
+};
+
+// A DAW reopening a session chooses the program it recorded on its own thread, with no editor
+// open, and loads the session's state at once. It must hear the program's values before its call
+// returns, hear again those of them the load changes, and get no request to re-read the values
+// afterwards: arriving during or after the load, such a request made a DAW hand back what it knew
+// before the load.
+TEST_F (HostViewOfProgramsTest, AProgramChosenOnAHostThreadIsToldBeforeTheCallReturns)
+{
+    constexpr int program = 7;
+    const auto expected = programValues (program);
+    const auto init = programValues (0);
+    juce::String edited; // a continuous parameter that the program moves, then edited in the session
+    for (const auto& [id, value] : expected)
+        if (edited.isEmpty() && std::abs (value - init.at (id)) > 0.05f && ! param (id).isDiscrete())
+            edited = id;
+    ASSERT_TRUE (edited.isNotEmpty());
+    const float editedValue = expected.at (edited) < 0.5f ? 0.9f : 0.1f;
+
+    ASSERT_TRUE (host().selectProgram (program).wasOk());
+    ASSERT_TRUE (host().setNormalised (edited, editedValue).wasOk());
+    const auto saved = host().getState();
+
+    PluginHost reopened;
+    ASSERT_TRUE (reopened.load (HALCYRA_VST3_BUNDLE, sampleRate, blockSize).wasOk());
+    reopened.learnParameterIds();
+    HostEars ears (reopened.plugin());
+    const auto indexOf = [&] (const juce::String& id) { return reopened.findParameter (id)->getParameterIndex(); };
+
+    reopened.plugin().setCurrentProgram (program); // no block and no message loop until the checks
+    juce::StringArray unheard, wrong;
+    for (const auto& [id, value] : expected)
+    {
+        if (std::abs (reopened.findParameter (id)->getValue() - value) > 1.0e-5f)
+            wrong.add (id);
+        if (std::abs (value - init.at (id)) > 1.0e-5f && ears.edits.count (indexOf (id)) == 0)
+            unheard.add (id);
+    }
+    EXPECT_EQ (wrong.joinIntoString (" "), "");
+    EXPECT_EQ (unheard.joinIntoString (" "), "");
+
+    ears.edits.clear();
+    ASSERT_TRUE (reopened.setState (saved).wasOk());
+    EXPECT_EQ (ears.edits.count (indexOf (edited)), 1u) << edited;
+    if (ears.edits.count (indexOf (edited)) != 0)
+    {
+        EXPECT_NEAR (ears.edits[indexOf (edited)], editedValue, 1.0e-5f);
+    }
+
+    const int refreshesByTheLoad = ears.refreshes;
+    for (int block = 0; block < 20; ++block)
+    {
+        reopened.render ({}, blockSize);
+        pumpMessages (10);
+    }
+    EXPECT_EQ (ears.refreshes, refreshesByTheLoad);
+    EXPECT_NEAR (reopened.findParameter (edited)->getValue(), editedValue, 1.0e-5f) << edited;
 }
 
 } // namespace
