@@ -260,15 +260,15 @@ void SourcePicker::finishOffThread (const juce::String& id, int requestNumber, b
     processor->sendChangeMessage();
 }
 
-void SourcePicker::loadOnLoaderThread (int requestNumber, std::function<Made()> make)
+void SourcePicker::loadOnLoaderThread (const juce::String& id, int requestNumber)
 {
     loading = true;
     SampleLoader::addJob ([picker = this, weak = std::weak_ptr<Lifetime> (lifetime),
-                           weakAlive = std::weak_ptr<bool> (alive), make = std::move (make), requestNumber]
+                           weakAlive = std::weak_ptr<bool> (alive), id, fallback = fallbackBuiltin, requestNumber]
                           {
                               try
                               {
-                                  auto made = make();
+                                  auto made = makeNow (id, fallback);
                                   if (auto life = weak.lock())
                                   {
                                       const std::lock_guard<std::mutex> guard (life->mutex);
@@ -321,7 +321,7 @@ void SourcePicker::start (const juce::String& id, int requestNumber)
         {
             // A first synthesis takes up to a tenth of a second: on this thread it would stall
             // the window, and hold up whatever the host queued behind it.
-            loadOnLoaderThread (requestNumber, [n] { return Made { renderBuiltinSource (n), false }; });
+            loadOnLoaderThread (id, requestNumber);
         }
     }
     else if (playableFile (id) == juce::File())
@@ -333,7 +333,7 @@ void SourcePicker::start (const juce::String& id, int requestNumber)
     }
     else
     {
-        loadOnLoaderThread (requestNumber, [id, fallback = fallbackBuiltin] { return makeNow (id, fallback); });
+        loadOnLoaderThread (id, requestNumber);
     }
 
     processor->sendChangeMessage();

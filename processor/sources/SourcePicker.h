@@ -115,9 +115,9 @@ private:
     // Publishes sample when requestNumber is still the newest request. Any thread but the audio thread.
     void publishFor (int requestNumber, std::shared_ptr<SampleData> sample);
     void finishLoad (bool fileMissing, int requestNumber);
-    // Runs make on the loader thread, which publishes what it returns (the fallback for a file
+    // Makes the sample for id on the loader thread, which publishes it (the fallback for a file
     // that cannot be played); the flags follow on the message thread.
-    void loadOnLoaderThread (int requestNumber, std::function<Made()> make);
+    void loadOnLoaderThread (const juce::String& id, int requestNumber);
     // Runs call on the message thread later, unless the picker is gone by then.
     void post (std::function<void (SourcePicker&)> call);
 
