@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache patch
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libjpeg-dev libpng-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev

@@ -1,9 +1,9 @@
 #pragma once
 
-/*  Stand-ins for what the JUCE version we build against (7.0.5) lacks. Each piece mirrors the
-    newer JUCE facility of the same name closely enough that moving up means replacing
-    `qm::compat::X` by `juce::X` and deleting the piece. Nothing else in ui/ works around a
-    JUCE version.
+/*  Stand-ins for what the JUCE version we build against (7.0.5) lacks, and mends of its faults.
+    Each stand-in mirrors the newer JUCE facility of the same name closely enough that moving up
+    means replacing `qm::compat::X` by `juce::X` and deleting the piece; each mend says what it
+    mends. Nothing else in ui/ works around a JUCE version.
 
     Threads: message thread only, like the JUCE classes they stand in for.
 */
@@ -148,5 +148,19 @@ juce::Typeface::Ptr createTypefaceFromMemory (const void* data, size_t size,
 
 // True when the bytes start with one of the sfnt signatures above.
 bool hasFontSignature (const void* data, size_t size) noexcept;
+
+/*  A mend of 7.0.5's X11 layer rather than a newer facility: call before the first window is put
+    on the desktop (the editors do it as they are made); harmless to call again, and it does
+    nothing where there is no X display.
+
+    When JUCE opens its display it looks up the window-manager atoms (WM_PROTOCOLS, WM_STATE,
+    _NET_WM_STATE and six more) only if some client has made them already. On a display that no
+    window manager or toolkit has used they stay None, and every window JUCE then makes sends
+    requests with atom None, which the X server refuses: a host whose X error handler is Xlib's
+    default (not JUCE's, which hides them) dies of the first. This makes those atoms on JUCE's
+    own connection, which keeps them alive for as long as JUCE uses them (a server forgets the
+    atoms made on connections that have all closed).
+*/
+void makeWindowManagerAtoms();
 
 } // namespace qm::compat

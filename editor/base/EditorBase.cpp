@@ -1,4 +1,5 @@
 #include "editor/base/EditorBase.h"
+#include "ui/Compat.h"
 
 #include "ui/foundation/ComponentProperties.h"
 #include "ui/foundation/EmbeddedResources.h"
@@ -34,6 +35,7 @@ EditorBase::EditorBase (BaseProcessor& p)
       presetBar (p),
       randomBar (p)
 {
+    qm::compat::makeWindowManagerAtoms();
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (presetBar);
     addAndMakeVisible (randomBar);
