@@ -1,6 +1,6 @@
 #include "editor/base/EditorBase.h"
-#include "ui/Compat.h"
 
+#include "ui/Compat.h"
 #include "ui/foundation/ComponentProperties.h"
 #include "ui/foundation/EmbeddedResources.h"
 #include "ui/foundation/Fonts.h"

@@ -3,6 +3,7 @@
 // failed requests, Xlib's default one ends the host's process at the first. In a process of its
 // own (ctest), so the plug-in opens its display on that server.
 
+#include "host/FreshXDisplay.h"
 #include "host/LoopPerInstanceHost.h"
 
 #include <gtest/gtest.h>

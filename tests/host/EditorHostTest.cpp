@@ -2,6 +2,7 @@
 // the host tool's editor command, as a DAW opens it. Without a DISPLAY the suite starts Xvfb.
 
 #include "editor/base/EditorBase.h"
+#include "host/FreshXDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +10,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <unistd.h>
 
 #ifndef HALCYRA_HOST_TOOL
  #error "HALCYRA_HOST_TOOL must name the built halcyra-host"
@@ -43,46 +43,11 @@ class EditorHostTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv ("DISPLAY") != nullptr)
-            return;
-
-        // Xvfb picks a free display itself and writes its number to stdout: tests running side by
-        // side each get their own server.
-        xvfb = std::make_unique<juce::ChildProcess>();
-        if (! xvfb->start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "2400x2400x24", "-nolisten", "tcp" },
-                           juce::ChildProcess::wantStdOut))
-            return;
-
-        juce::String number;
-        char c = 0;
-        while (xvfb->readProcessOutput (&c, 1) == 1 && c != '\n')
-            number += c;
-        if (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty())
-        {
-            xvfbDisplay = number.trim();
-            setenv ("DISPLAY", (":" + xvfbDisplay).toRawUTF8(), 1);
-        }
+        if (std::getenv ("DISPLAY") == nullptr)
+            xvfb = std::make_unique<halcyra_test::FreshXDisplay> ("2400x2400x24");
     }
 
-    static void TearDownTestSuite()
-    {
-        if (xvfb != nullptr)
-        {
-            // Killed outright, Xvfb leaves its socket and lock behind, and a later server or
-            // script would take the display for one in use: remove them once it has gone.
-            xvfb->kill();
-            xvfb->waitForProcessToFinish (2000);
-            xvfb.reset();
-            // (unlink, not File::deleteFile: JUCE takes a socket's mode for a folder's.)
-            if (xvfbDisplay.isNotEmpty())
-            {
-                ::unlink (("/tmp/.X11-unix/X" + xvfbDisplay).toRawUTF8());
-                ::unlink (("/tmp/.X" + xvfbDisplay + "-lock").toRawUTF8());
-                xvfbDisplay = {};
-            }
-            unsetenv ("DISPLAY");
-        }
-    }
+    static void TearDownTestSuite() { xvfb.reset(); }
 
     void SetUp() override
     {
@@ -134,8 +99,7 @@ protected:
     static juce::String at (juce::Point<int> p) { return juce::String (p.x) + "," + juce::String (p.y); }
 
     juce::File dir, home;
-    static inline std::unique_ptr<juce::ChildProcess> xvfb;
-    static inline juce::String xvfbDisplay;  // the number Xvfb took, when the suite started one
+    static inline std::unique_ptr<halcyra_test::FreshXDisplay> xvfb;  // when the suite started one
 };
 
 float brightness (juce::Colour c) { return (c.getFloatRed() + c.getFloatGreen() + c.getFloatBlue()) / 3.0f; }

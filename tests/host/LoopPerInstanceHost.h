@@ -9,6 +9,7 @@
 // - the host runs the run loops on whichever thread asks, one thread after another.
 //
 // Threads: one thread at a time drives the host; runLoops may be called from any thread.
+// Run it on an X server of the test's own (host/FreshXDisplay.h).
 
 #include <atomic>
 #include <condition_variable>
@@ -108,23 +109,6 @@ private:
     std::condition_variable finished;
     bool done = false;
     std::thread thread;
-};
-
-// An X server of the test's own (Xvfb, no window manager, no other client), DISPLAY pointing at
-// it while this lives; the server is ended by its process id.
-class FreshXDisplay
-{
-public:
-    FreshXDisplay();
-    ~FreshXDisplay();
-
-    bool isRunning() const { return number >= 0; }
-
-private:
-    int pid = -1;
-    int number = -1;
-    std::string previousDisplay;
-    bool hadDisplay = false;
 };
 
 } // namespace halcyra_test

@@ -5,6 +5,7 @@
 // and releasing views and instances never waits for a message thread that no longer runs. Each
 // test runs in a process of its own (ctest), on an X server of its own.
 
+#include "host/FreshXDisplay.h"
 #include "host/LoopPerInstanceHost.h"
 
 #include <gtest/gtest.h>
